@@ -4241,11 +4241,12 @@ def scout_camera_lines():
     """The scout's cameras, in his item slot 5 (the 5 key): each shot sets
     one down a unit ahead of him, where it stays two minutes (projectile
     type 1, a placed camera; it neither falls nor flies) for his team's
-    artillery to look through the way he faced; two a life. Not replicated:
-    each program sets down its own, as it fires a player's shots, and lists
-    it with the shooter as its owner."""
+    artillery to look through the way he faced; two a life. Replicated: the
+    server sets it down and every client of his team sees it in the list of
+    cameras, with the shooter as its owner."""
     return [
         "ObjectTemplate.create Projectile DemoCameraShot",
+        "ObjectTemplate.networkableInfo BulletInfo",
         "ObjectTemplate.hasMobilePhysics 1",
         "ObjectTemplate.gravityModifier 0",
         "ObjectTemplate.timeToLive CRD_NONE/120/0/0",

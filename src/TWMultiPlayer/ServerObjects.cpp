@@ -5,6 +5,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
@@ -59,11 +60,46 @@ IObject* ServerObjects::createObjectOnAllClients(world::IObjectTemplate* objectT
     if (id == 0)
         return object;
     world::setUpNetworkKit(object);
+    tellCreated(objectTemplate, id, hasTransform, position, rotation, onlyConnected);
+    return object;
+}
+
+void ServerObjects::tellCreated(world::IObjectTemplate* objectTemplate, uint16_t id, bool hasTransform,
+                                const Vec3& position, const Vec3& rotation, bool onlyConnected)
+{
     for (auto& entry : m_host.connections().getConnections())
         if (!onlyConnected || entry.second->isConnected())
             entry.second->getGameEventManager()->sendCreateObject(uint32_t(objectTemplate->getId()), id, hasTransform,
                                                                   position, rotation);
-    return object;
+}
+
+bool ServerObjects::announceObject(IObject* object)
+{
+    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
+    if (networkable == nullptr || io::networkManager == nullptr || object->getTemplate() == nullptr)
+        return false;
+    if (networkable->getNetworkId() != 0)
+        return true;
+    // Every client keeps it in scope: a call far off still shows on the map.
+    networkable->setBasePriority(-1.0f);
+    const uint16_t id = io::networkManager->addObject(object);
+    if (id == 0)
+        return false;
+    // A client still to connect gets it with the object database.
+    tellCreated(object->getTemplate(), id, true, object->getAbsolutePosition(),
+                getRotationFromMatrix(object->getAbsoluteMatrix()), true);
+    return true;
+}
+
+void ServerObjects::withdrawObject(IObject* object)
+{
+    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
+    if (networkable == nullptr || networkable->getNetworkId() == 0 || io::networkManager == nullptr ||
+        io::networkManager->getObject(uint16_t(networkable->getNetworkId())) != object)
+        return;
+    leaveClients(object, uint16_t(networkable->getNetworkId()));
+    // Announced again, it takes a new id.
+    networkable->setNetworkId(0);
 }
 
 std::list<IObject*>& ServerObjects::createMultiSpawnedObject(world::IObjectTemplate* objectTemplate, int32_t count)
@@ -107,26 +143,29 @@ bool ServerObjects::destroyObject(IObject* object)
                 game->setBodyObject(nullptr);
         }
     world::Networkable* networkable = world::networkableOf(object);
-    if (networkable != nullptr && networkable->getNetworkId() != 0) {
-        const uint16_t id = uint16_t(networkable->getNetworkId());
-        std::vector<uint16_t> ids;
-        collectNetworkIds(object, ids);
-        for (auto& entry : m_host.connections().getConnections()) {
-            if (GhostManager* ghosts = m_host.connections().getGhostManager(entry.first))
-                for (uint16_t each : ids)
-                    ghosts->removeFromForcedScope(each);
-            if (entry.second->isConnected())
-                entry.second->getGameEventManager()->sendDestroyObject(id);
-        }
-        if (io::networkManager != nullptr) {
-            io::networkManager->removeObject(id);
-            // The client forgets the parts below with the object, so their
-            // ids go now and their parts' deaths tell nobody again.
-            releaseNetworkIdsBelow(object);
-        }
-    }
+    if (networkable != nullptr && networkable->getNetworkId() != 0)
+        leaveClients(object, uint16_t(networkable->getNetworkId()));
     object->removeFromWorld();
     return true;
+}
+
+void ServerObjects::leaveClients(IObject* object, uint16_t id)
+{
+    std::vector<uint16_t> ids;
+    collectNetworkIds(object, ids);
+    for (auto& entry : m_host.connections().getConnections()) {
+        if (GhostManager* ghosts = m_host.connections().getGhostManager(entry.first))
+            for (uint16_t each : ids)
+                ghosts->removeFromForcedScope(each);
+        if (entry.second->isConnected())
+            entry.second->getGameEventManager()->sendDestroyObject(id);
+    }
+    if (io::networkManager != nullptr) {
+        io::networkManager->removeObject(id);
+        // The client forgets the parts below with the object, so their
+        // ids go now and their parts' deaths tell nobody again.
+        releaseNetworkIdsBelow(object);
+    }
 }
 
 } // namespace tovi::tw

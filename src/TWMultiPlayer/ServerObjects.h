@@ -52,8 +52,15 @@ public:
     std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
     // False for no object or one already removed.
     bool destroyObject(IObject* object);
+    bool announceObject(IObject* object) override;
+    void withdrawObject(IObject* object) override;
 
 private:
+    void tellCreated(kov2::world::IObjectTemplate* objectTemplate, uint16_t id, bool hasTransform,
+                     const Vec3& position, const Vec3& rotation, bool onlyConnected);
+    // The object's network id and its parts' leave every connection and the network manager.
+    void leaveClients(IObject* object, uint16_t id);
+
     std::list<IObject*>& m_createdObjects;
 };
 

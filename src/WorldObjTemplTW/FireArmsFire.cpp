@@ -489,6 +489,9 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
     } else {
         DebugMessage(DTError, c_fireArmsFireSource, __LINE__) << "No physicsNodeComp!";
     }
+    // The clients make no pools: a placed one reaches them on its own.
+    if (auto* p = dynamic_cast<Projectile*>(projectile); p != nullptr && p->isPlaced())
+        p->announceToClients();
     m_roundAccounted = false;
 }
 
@@ -648,6 +651,7 @@ void FireArms::placeProjectile(IPlayer* player)
         p->setOwnerPlayer(player->getId());
         if (tw::TWPlayer* owner = tw::TWPlayer::from(player))
             p->setShooterTeam(owner->getTeam());
+        p->announceToClients();
     }
     if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
         game->addProjectile(projectile, player->getId());

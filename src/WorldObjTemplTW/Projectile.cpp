@@ -246,6 +246,22 @@ void Projectile::leaveProjectileList()
         objectManager->removeProjectile(this);
 }
 
+void Projectile::announceToClients()
+{
+    auto* objects = queryInterfaceAs<IServerObjects>(getGameServer());
+    if (objects != nullptr && isReplicated() && m_inFlight && !m_announced)
+        m_announced = objects->announceObject(this);
+}
+
+void Projectile::withdrawFromClients()
+{
+    if (!m_announced)
+        return;
+    m_announced = false;
+    if (auto* objects = queryInterfaceAs<IServerObjects>(getGameServer()))
+        objects->withdrawObject(this);
+}
+
 void Projectile::dropFromPlacedList()
 {
     tw::Game* game = currentTwGame();
@@ -527,6 +543,7 @@ void Projectile::rest()
         return;
     }
     dropFromPlacedList();
+    withdrawFromClients();
     removeStartEffect();
     // Resting in its fire arm's pool, it no longer rides on what it hit.
     if (m_stuck)
@@ -544,6 +561,7 @@ void Projectile::removeFromWorld()
     m_done = true;
     Bundle::removeFromWorld();
     dropFromPlacedList();
+    withdrawFromClients();
 }
 
 float Projectile::getTimeLeft()

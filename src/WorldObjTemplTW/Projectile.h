@@ -155,6 +155,11 @@ public:
     bool isTeamKillWindowOpen();
     // Its template's projectile type is that of a placed camera.
     bool isPlacedCamera() const { return projectileTemplate()->m_projectileType == c_projectileTypeCamera; }
+    // Laid where it stays (a charge, a mark: damage type 3) or a placed camera.
+    bool isPlaced() const { return projectileTemplate()->m_damageType == 3 || isPlacedCamera(); }
+    // Server: a placed projectile from its weapon's pool reaches every
+    // client from here on, until it rests or leaves the world.
+    void announceToClients();
 
     bool isInFlight() const { return m_inFlight; }
     bool isDone() const { return m_done; }
@@ -192,6 +197,7 @@ private:
     void removeStartEffect();
     void leaveProjectileList();
     void dropFromPlacedList();
+    void withdrawFromClients();
     // The first armoured non-soldier root the fuse fires for, or null.
     IObject* findFuseTarget();
     void stickTo(IObject* other, const Vec3* relativePosition);
@@ -222,6 +228,8 @@ private:
     float m_restDue = -1.0f;
     // "No physicsNodeComp!" once per projectile.
     bool m_reportedMissingNode = false;
+    // The server announced it to the clients for this flight.
+    bool m_announced = false;
 };
 
 // The pool of projectile objects; null outside the game object module's life.

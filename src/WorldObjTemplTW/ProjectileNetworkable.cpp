@@ -76,9 +76,7 @@ bool ProjectileNetworkable::setObject(IObject* object)
     first.owner = -1;
     first.launchCount = 0;
     first.stateValue = 0;
-    bool placed = m_projectile != nullptr &&
-                  m_projectile->projectileTemplate()->m_damageType == int32_t(c_placedDamageType);
-    m_replicatedParts = placed ? 0xFFFFFFFFu : c_flightParts;
+    m_replicatedParts = m_projectile != nullptr && m_projectile->isPlaced() ? 0xFFFFFFFFu : c_flightParts;
     return true;
 }
 
@@ -191,7 +189,6 @@ void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mas
 {
     if (m_projectile == nullptr)
         return;
-    bool wasDetonated = m_projectile->isDetonated();
     bool wasFlying = m_projectile->isInFlight();
     if (applyNow) {
         applyTransform(state);
@@ -221,14 +218,16 @@ void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mas
         if (tw::TWPlayer* owner = tw::TWPlayer::from(playerManager->getPlayerById(state.owner)))
             m_projectile->setShooterTeam(owner->getTeam());
     m_projectile->setStateValue(state.stateValue);
-    bool placed = m_projectile->projectileTemplate()->m_damageType == int32_t(c_placedDamageType);
-    // A mine or pack laid on the server joins the game's list of placed projectiles.
-    if (placed && !wasFlying && m_projectile->isInFlight() && !m_projectile->isDone())
-        if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
+    // A mark, mine or pack laid on the server joins the game's list of
+    // placed projectiles, a camera its list of cameras. The server's word
+    // frees the copy once it rests there.
+    auto* game = dynamic_cast<tw::Game*>(getCurrentGame());
+    if (game != nullptr && !wasFlying && m_projectile->isInFlight() && !m_projectile->isDone()) {
+        if (m_projectile->projectileTemplate()->m_damageType == int32_t(c_placedDamageType))
             game->addProjectile(m_projectile, state.owner);
-    bool detonatedHere = !wasDetonated && m_projectile->isDetonated();
-    if (detonatedHere && placed)
-        m_projectile->removeFromWorld();
+        else if (m_projectile->isPlacedCamera())
+            game->addCamera(m_projectile, state.owner);
+    }
 }
 
 // ---- Prediction ----

@@ -1,8 +1,10 @@
 /*
  * The projectile's networkable (class 39008): its transform, whether it is
  * flying, whether it stuck, its launch point and count and, for placed
- * projectiles (damage type 3) only, its owner. An 8-bit mask leads the
- * parts it names; the mask is first cut to what the template replicates.
+ * projectiles (damage type 3) and placed cameras only, its owner. An 8-bit
+ * mask leads the parts it names; the mask is first cut to what the
+ * template replicates. A client's copy of a placed one joins the game's
+ * list of placed projectiles or cameras when it starts flying.
  *
  * A client launches its copy when a new launch count arrives (or, on an
  * immediate apply, a set launched flag) and detonates it when the flag
@@ -52,7 +54,7 @@ public:
         PPOwner = 0x40,
         PPStateValue = 0x80,
     };
-    // What a projectile that is not placed (damage type other than 3) sends.
+    // What a projectile that is not placed sends.
     static constexpr uint32_t c_flightParts = 0xAF;
 
     bool setObject(IObject* object) override;

@@ -11,6 +11,7 @@
 
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Geom/ITerrain.h"
@@ -302,6 +303,17 @@ void TWSoldier::destroy()
             position->exit(0);
     if (IObjectManager* objects = manager())
         objects->removeControllableObject(this);
+    // The items he holds stowed in his slots (a kit's weapons he has not
+    // dropped) are in neither his tree nor the kit's: nobody else frees
+    // them. A carried flag is the level's.
+    WeaponList stowed;
+    for (IObject* weapon : m_weapons)
+        if (weapon != nullptr && weapon->getParent() == nullptr && !weapon->isRemoved() &&
+            !hasTemplateClass(weapon, c_templateClassFlag) &&
+            std::find(m_itemSlots.begin(), m_itemSlots.end(), int32_t(weapon->getId())) != m_itemSlots.end())
+            stowed.push_back(weapon);
+    for (IObject* weapon : stowed)
+        weapon->destroy();
     Bundle::destroy();
 }
 

@@ -26,6 +26,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Networkable.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
@@ -1573,9 +1574,9 @@ TEST_F(GameClientTest, ADestroyedKitsWeaponsGiveUpTheirIdsWhereverTheSoldierHold
     for (uint16_t id : weapons)
         EXPECT_EQ(networkManager->getDescriptor(id), nullptr) << "weapon id " << id;
     EXPECT_LT(networkManager->highestId(), 900);
+    const world::ObjectRef stowedRef(stowed);
     world::objectManager->processRemovalList();
-    // A client keeps a freed soldier's stowed weapon until the level goes.
-    stowed->destroy();
+    EXPECT_EQ(stowedRef.get(), nullptr) << "the stowed weapon goes with the soldier";
 }
 
 // The server's status value comes with the restart of ghosting: the client

@@ -10,6 +10,7 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/PlayerAction.h"
@@ -545,22 +546,30 @@ TEST_F(GameServerTest, SpawnEffectObjectsAreMadeAtTheirPlace)
     EXPECT_EQ(object->getTemplate(), wreck);
 }
 
-TEST_F(GameServerTest, AKitMadeOnAllClientsRegistersItsWeaponsNetworkables)
-{
+// The server's networked objects, under a network manager of the test's own.
+class ServerObjectsTest : public GameServerTest {
+protected:
+    ServerObjectsTest() { io::networkManager = &manager; }
+    ~ServerObjectsTest() override { io::networkManager = m_previous; }
+
+    static void run(const char* lines)
+    {
+        std::string result;
+        io::mainConsole->execute(lines, result, EFNone);
+    }
+
+    io::NetworkManager* m_previous = io::networkManager;
     io::NetworkManager manager;
-    struct Restore {
-        io::NetworkManager* previous = io::networkManager;
-        ~Restore() { io::networkManager = previous; }
-    } restore;
-    io::networkManager = &manager;
-    std::string result;
-    io::mainConsole->execute("NetworkableInfo.createNewInfo ServerKitInfo\n"
-                             "ObjectTemplate.create HandFireArms ServerKitRifle\n"
-                             "ObjectTemplate.networkableInfo ServerKitInfo\n"
-                             "ObjectTemplate.create Kit ServerKit\n"
-                             "ObjectTemplate.addTemplate ServerKitRifle\n"
-                             "ObjectTemplate.networkableInfo ServerKitInfo\n",
-                             result, EFNone);
+};
+
+TEST_F(ServerObjectsTest, AKitMadeOnAllClientsRegistersItsWeaponsNetworkables)
+{
+    run("NetworkableInfo.createNewInfo ServerKitInfo\n"
+        "ObjectTemplate.create HandFireArms ServerKitRifle\n"
+        "ObjectTemplate.networkableInfo ServerKitInfo\n"
+        "ObjectTemplate.create Kit ServerKit\n"
+        "ObjectTemplate.addTemplate ServerKitRifle\n"
+        "ObjectTemplate.networkableInfo ServerKitInfo\n");
     world::IObjectTemplate* kitTemplate = world::objectTemplateManager->getTemplateByName("ServerKit");
     ASSERT_NE(kitTemplate, nullptr);
     auto* server = queryInterfaceAs<world::IServerObjects>(world::getGameServer());
@@ -573,6 +582,52 @@ TEST_F(GameServerTest, AKitMadeOnAllClientsRegistersItsWeaponsNetworkables)
     ASSERT_NE(networkable, nullptr);
     EXPECT_NE(networkable->getNetworkId(), 0);
     EXPECT_EQ(manager.getObject(networkable->getNetworkId()), rifle);
+}
+
+// A pooled projectile made on the server alone: announced, it takes a
+// network id; withdrawn, it gives the id up and stays in the world, and a
+// later announcement takes a new id.
+TEST_F(ServerObjectsTest, AnAnnouncedObjectHoldsANetworkIdUntilWithdrawn)
+{
+    run("NetworkableInfo.createNewInfo ServerMarkInfo\n"
+        "ObjectTemplate.create Projectile ServerMark\n"
+        "ObjectTemplate.networkableInfo ServerMarkInfo\n");
+    world::IObjectTemplate* markTemplate = world::objectTemplateManager->getTemplateByName("ServerMark");
+    world::IObjectTemplate* plain = world::objectTemplateManager->createTemplateByClassName("SimpleObject", "Plain");
+    ASSERT_NE(markTemplate, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto* server = queryInterfaceAs<world::IServerObjects>(world::getGameServer());
+    ASSERT_NE(server, nullptr);
+    world::IObject* mark = world::createObjectAt(markTemplate, Vec3(1.0f, 2.0f, 3.0f), Vec3());
+    world::IObject* other = world::createObjectAt(plain, Vec3(), Vec3());
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(other, nullptr);
+    world::Networkable* networkable = world::networkableOf(mark);
+    ASSERT_NE(networkable, nullptr);
+    ASSERT_EQ(networkable->getNetworkId(), 0);
+    EXPECT_FALSE(server->announceObject(other)) << "no network component";
+    EXPECT_FALSE(server->announceObject(nullptr));
+
+    ASSERT_TRUE(server->announceObject(mark));
+    const uint16_t first = uint16_t(networkable->getNetworkId());
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(manager.getObject(first), mark);
+    EXPECT_TRUE(manager.getGlobalDescriptors().count(first) != 0) << "in every client's scope";
+    EXPECT_TRUE(server->announceObject(mark));
+    EXPECT_EQ(networkable->getNetworkId(), first) << "announced once";
+
+    server->withdrawObject(mark);
+    EXPECT_EQ(networkable->getNetworkId(), 0);
+    EXPECT_EQ(manager.getObject(first), nullptr);
+    EXPECT_FALSE(mark->isRemoved());
+    server->withdrawObject(mark);
+    server->withdrawObject(other);
+    ASSERT_TRUE(server->announceObject(mark));
+    EXPECT_NE(networkable->getNetworkId(), 0);
+    EXPECT_NE(networkable->getNetworkId(), first);
+    server->withdrawObject(mark);
+    mark->destroy();
+    other->destroy();
 }
 
 } // namespace

@@ -631,6 +631,65 @@ TEST_F(FireArmsObjectTest, PlacingPutsTheProjectileWhereTheWeaponLooks)
     second->destroy();
 }
 
+// The clients make no pools: a placed mark or camera from the server's pool
+// is announced to them while it lies in play, and withdrawn when it rests;
+// shots in flight stay the server's.
+TEST_F(FireArmsObjectTest, PlacedProjectilesAloneReachTheClientsWhileTheyLie)
+{
+    halvo::test::LiveTerrain ground(0.0f);
+    projectile("SharedMark", "CRD_NONE/60/0/0");
+    runConsole("ObjectTemplate.damageType 3");
+    projectile("SharedCamera", "CRD_NONE/120/0/0");
+    runConsole("ObjectTemplate.projectileType 1");
+    projectile("SharedBullet", "CRD_NONE/3/0/0");
+    const struct {
+        const char* name;
+        FireArmsTemplate* weapon;
+        bool announced;
+    } cases[] = {
+        {"mark", create("SharedMarker", {"ObjectTemplate.projectileTemplate GunSharedMark", "ObjectTemplate.magType 2"}),
+         true},
+        {"camera", create("SharedCameraGun", {"ObjectTemplate.projectileTemplate GunSharedCamera",
+                                              "ObjectTemplate.velocity 0", "ObjectTemplate.magSize 2"}),
+         true},
+        {"bullet", create("SharedRifle", {"ObjectTemplate.projectileTemplate GunSharedBullet"}), false},
+    };
+    tovi::tw::TWPlayer* scout = gunPlayer(5, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server->announced.clear();
+        m_server->withdrawn.clear();
+        FireArms* w = weapon(c.weapon);
+        ASSERT_NE(w, nullptr);
+        Mat4 look;
+        look.setLookAt(Vec3(0, 10, 0), Vec3(0, 0, 10), Vec3(0, 1, 0));
+        w->setAbsoluteMatrix(look);
+        w->fire(scout);
+        tick(w, 40);
+        if (!c.announced) {
+            EXPECT_TRUE(m_server->announced.empty());
+            continue;
+        }
+        ASSERT_EQ(m_server->announced.size(), 1u);
+        auto* first = dynamic_cast<Projectile*>(m_server->announced.front());
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isInFlight());
+        EXPECT_EQ(first->getOwnerPlayer(), 5);
+        EXPECT_TRUE(m_server->withdrawn.empty());
+        // A second placement: the mark's pool holds one, which rests and
+        // is announced anew; the camera's next one comes beside it.
+        w->fire(scout);
+        tick(w, 40);
+        ASSERT_EQ(m_server->announced.size(), 2u);
+        EXPECT_EQ(m_server->withdrawn.size(), c.weapon->m_magType == 2 ? 1u : 0u);
+        // At rest in the pool, each leaves the clients once.
+        for (IObject* pooled : w->getPool())
+            if (auto* p = dynamic_cast<Projectile*>(pooled))
+                p->rest();
+        EXPECT_EQ(m_server->withdrawn.size(), 2u);
+    }
+}
+
 // A bullet in flight and a placed charge outlive the shooter's stay: once he
 // has left and a newcomer has his id, they are no one's.
 TEST_F(FireArmsObjectTest, AShotOutlivingItsShooterIsNotTheNewcomersUnderHisId)

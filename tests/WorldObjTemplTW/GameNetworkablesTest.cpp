@@ -344,6 +344,8 @@ TEST_F(ProjectileNetworkableTest, OnlyPlacedProjectilesSendLaunchPointAndOwner)
 
     Projectile* mine = make("NetMine", {"ObjectTemplate.damageType 3"});
     EXPECT_EQ(of(mine)->getReplicatedParts(), 0xFFFFFFFFu);
+    // A client lists a placed camera under its owner.
+    EXPECT_EQ(of(make("NetCamera", {"ObjectTemplate.projectileType 1"}))->getReplicatedParts(), 0xFFFFFFFFu);
     packet.reset();
     ASSERT_TRUE(of(mine)->writeState(&packet, nullptr, 0xFF, 3, false));
     toReader(packet, reader);

@@ -40,13 +40,12 @@ namespace {
 
 class ItemTest : public halvo::test::SoldierWorld {
 protected:
-    // Items a soldier holds attached go with him: the world destroys only the roots.
+    // Items a soldier holds attached or stowed in his slots go with him: the
+    // world destroys only the roots still there.
     ~ItemTest() override
     {
         std::erase_if(m_objects, [](IObject* object) { return object->getParent() != nullptr; });
-        for (IObject* object : m_objects)
-            object->destroy();
-        m_objects.clear();
+        destroyObjects();
         objectManager->processRemovalList();
     }
 

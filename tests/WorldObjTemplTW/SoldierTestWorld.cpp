@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/ObjectRef.h"
 #include "Engine/World/WorldManagers.h"
 #include "support/GeneratedDemo.h"
 #include "support/StartedEngine.h"
@@ -71,12 +73,22 @@ SoldierWorld::SoldierWorld() { m_server->gameState = 1; }
 
 SoldierWorld::~SoldierWorld()
 {
-    for (world::IObject* object : m_objects)
-        object->destroy();
+    destroyObjects();
     for (tovi::tw::TWPlayer* player : m_gamePlayers) {
         world::playerManager->removePlayer(player);
         player->release();
     }
+}
+
+void SoldierWorld::destroyObjects()
+{
+    // A soldier frees the items stowed in his slots with him: each object
+    // still there is destroyed once.
+    const std::vector<world::ObjectRef> made(m_objects.begin(), m_objects.end());
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (made[i].id() == 0 || made[i].get() != nullptr)
+            m_objects[i]->destroy();
+    m_objects.clear();
 }
 
 tovi::tw::TWPlayer* SoldierWorld::gamePlayer(int32_t id)

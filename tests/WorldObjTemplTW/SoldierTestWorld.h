@@ -36,6 +36,8 @@ protected:
     // finds his occupant by id); id -1 takes the first free one. The test
     // world removes it.
     tovi::tw::TWPlayer* gamePlayer(int32_t id = -1);
+    // Destroys the objects of m_objects that are still there, and empties it.
+    void destroyObjects();
 
     WorkingFolder m_folder{demoRoot()};
     // The current game while the test runs: a server in round state 1.

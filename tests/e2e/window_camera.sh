@@ -8,8 +8,13 @@
 # next-item input) shows his camera there: the HUD's camera text names him
 # and the view looks out of the camera (the screen's upper half changes);
 # the right button (alternate fire) toggles the camera view off again, and
-# E takes him out. No faults in either log. Runs itself under xvfb-run;
-# WINDOW_CAMERA_SHOTS names a folder for the two views' screenshots.
+# E takes him out. Then 4 draws his binoculars and the left button marks
+# the ground: the server's mark reaches his client (his call is told once
+# more); back in the position the call is announced with its time left,
+# the map shows it (the map's corner differs from the first time in), and
+# through his camera the artillery bar shows the position's level gun (the
+# bar needs a team call on the map). No faults in either log. Runs itself
+# under xvfb-run; WINDOW_CAMERA_SHOTS names a folder for the screenshots.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -44,6 +49,15 @@ upper() { # name
     shot=$(menu_shot)
     cp "$shot" "$e2e_temp/$1.tga"
     python3 "$here/image_regions.py" "$shot" upper=0.1,0.05,0.9,0.45 | sed -n 's/.* mean=\([^ ]*\).*/\1/p'
+}
+# The mean colour of the map's corner of a new screenshot, kept likewise.
+# The map sits in the upper right corner.
+MAP_BOX=0.79,0.07,0.98,0.32
+map_corner() { # name
+    local shot
+    shot=$(menu_shot)
+    cp "$shot" "$e2e_temp/$1.tga"
+    python3 "$here/image_regions.py" "$shot" map=$MAP_BOX | sed -n 's/.* mean=\([^ ]*\).*/\1/p'
 }
 # Whether two mean colours differ by 12 or more over the three channels.
 differ() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, "/"); split(b, y, "/"); d = 0
@@ -100,10 +114,17 @@ sleep 1
 
 # ---- 5 draws the camera, the left button sets it down ----
 hold_key() { xdotool keydown --window "$window" "$1"; sleep "$2"; xdotool keyup --window "$window" "$1"; }
-hold_key 5 0.3
-sleep 0.5
+# The key goes again with each try: the server's soldier takes no item
+# while his drawing of the last one hides his weapon.
+use_item() { # key
+    hold_key "$1" 0.3
+    sleep 0.5
+    xdotool mousedown --window "$window" 1
+    sleep 0.3
+    xdotool mouseup --window "$window" 1
+}
 called() { scout_says "rows$RANDOM$RANDOM" 'Menu.rows Chat/ChatMessages' | grep -q "Artillery called in"; }
-press_until 'xdotool mousedown --window "$window" 1; sleep 0.3; xdotool mouseup --window "$window" 1' called
+press_until 'use_item 5' called
 check "the placed camera is his call for artillery" yes "$(called && echo yes)"
 
 # ---- E beside the artillery position puts him in it ----
@@ -117,6 +138,7 @@ check "E puts him in the artillery position" yes "$(seated && echo yes || echo "
 [ "$fail" -eq 0 ] || exit 1
 sleep 1
 inside=$(upper inside)
+map_before=$(map_corner map_before)
 
 # ---- The wheel shows his camera, the right button hides it ----
 shown() { [[ $(camera_text) == *"Scout Scout: "* ]]; }
@@ -138,7 +160,39 @@ check "the right button takes the view back inside" yes "$(differ "$back" "$insi
 press_until 'hold_key e 0.3' '! seated'
 check "E takes him out" "$soldier" "$(vehicle)"
 
-[ -z "${WINDOW_CAMERA_SHOTS:-}" ] || cp "$e2e_temp"/{inside,camera,back}.tga "$WINDOW_CAMERA_SHOTS"/
+# ---- 4 draws the binoculars, the left button marks the ground ----
+# The server places the mark; his client, seeing it come, tells him of his
+# call once more (the message list gains a row).
+calls() { scout_says "rows$RANDOM$RANDOM" 'Menu.rows Chat/ChatMessages' | grep -c "Artillery called in"; }
+before=$(calls)
+marked() { [ "$(calls)" -gt "$before" ]; }
+xdotool mousemove_relative -- 0 120
+press_until 'use_item 4' marked
+check "the binoculars' mark is a call for artillery" yes "$(marked && echo yes || calls)"
+[ "$fail" -eq 0 ] || exit 1
+xdotool mousemove_relative -- 0 -120
+
+# ---- Back in the position: the call announced, on the map, and the bar ----
+press_until 'hold_key e 0.3' seated
+announced() { scout_says "rows$RANDOM$RANDOM" 'Menu.rows Chat/ChatMessages' |
+    grep -q "Scout called for artillery (time left: [0-9]*)"; }
+press_until : announced
+check "the position announces his call" yes "$(announced && echo yes)"
+sleep 1
+map_after=$(map_corner map_after)
+check "the map shows the call" yes "$(differ "$map_before" "$map_after" && echo yes || echo "$map_before then $map_after")"
+# The bar belongs to the view through a camera: the wheel shows his again
+# (the camera's text stays from before, so the bar tells).
+bar() { scout_says "bar$RANDOM$RANDOM" "Menu.get DirectionBar/$1" | tail -1; }
+bar_shown() { [ "$(bar ShowDirectionBar)" = true ]; }
+press_until 'xdotool click --window "$window" 4' bar_shown
+check "the artillery bar shows" true "$(bar ShowDirectionBar)"
+check "the bar shows the level gun" "128 42.67" "$(printf '%.0f %.2f' "$(bar DirectionBarX)" "$(bar DirectionBarY)")"
+sleep 0.5
+cp "$(menu_shot)" "$e2e_temp/bar.tga"
+
+[ -z "${WINDOW_CAMERA_SHOTS:-}" ] ||
+    cp "$e2e_temp"/{inside,camera,back,map_before,map_after,bar}.tga "$WINDOW_CAMERA_SHOTS"/
 quit_fed "the client's" "$feed" "$pid"
 check "no faults" "" "$(faults "$demo/client.err" "$server/server.err" | head -3)"
 quit_fed "the server's" "$server_feed" "$server_pid"

@@ -207,6 +207,14 @@ public:
     // none is made. Spawn effects (wrecks) make their objects this way.
     virtual IObject* createObjectOnAllClients(IObjectTemplate* objectTemplate, const Vec3& position,
                                               const Vec3& rotation) = 0;
+    // An object made here alone that every client is told about from now
+    // on, wherever it lies (a placed projectile from a weapon's pool): it
+    // gets a network id and the clients make their copy under it. False
+    // when it has no network component; true when it is announced already.
+    virtual bool announceObject(IObject* object) = 0;
+    // An announced object leaves the clients and the network manager, and
+    // stays here (a projectile back at rest in its pool).
+    virtual void withdrawObject(IObject* object) = 0;
 
 protected:
     ~IServerObjects() = default;

@@ -104,6 +104,12 @@ public:
         createdOnAllClients.push_back(object);
         return object;
     }
+    bool announceObject(IObject* object) override
+    {
+        announced.push_back(object);
+        return true;
+    }
+    void withdrawObject(IObject* object) override { withdrawn.push_back(object); }
     bool movePlayerIntoObject(IPlayer* player, IObject* object) override
     {
         movedPlayers.emplace_back(player, object);
@@ -127,6 +133,8 @@ public:
     std::vector<IPlayer*> killedInVehicles;
     std::vector<int32_t> ammunitionGrew;
     std::vector<IObject*> createdOnAllClients;
+    std::vector<IObject*> announced;
+    std::vector<IObject*> withdrawn;
     std::vector<std::pair<IPlayer*, IObject*>> movedPlayers;
 
 private:
