@@ -161,14 +161,21 @@ press_until 'hold_key e 0.3' '! seated'
 check "E takes him out" "$soldier" "$(vehicle)"
 
 # ---- 4 draws the binoculars, the left button marks the ground ----
-# The server places the mark; his client, seeing it come, tells him of his
-# call once more (the message list gains a row).
+# The server places the mark; his client, seeing it come, lists its copy
+# and tells him of his call once more (the message list gains a row). A
+# press of 4 the server's soldier did not take sets his last camera down,
+# which tells of a call too: the mark's copy is what counts.
 calls() { scout_says "rows$RANDOM$RANDOM" 'Menu.rows Chat/ChatMessages' | grep -c "Artillery called in"; }
 before=$(calls)
-marked() { [ "$(calls)" -gt "$before" ]; }
+marks() { scout_says "marks$RANDOM$RANDOM" 'Object.listObjectsOfTemplate DemoArtilleryMark' |
+    grep -c ' of template "DemoArtilleryMark"'; }
+marked() { [ "$(marks)" -gt 0 ]; }
 xdotool mousemove_relative -- 0 120
 press_until 'use_item 4' marked
-check "the binoculars' mark is a call for artillery" yes "$(marked && echo yes || calls)"
+check "the binoculars lay a mark" yes "$(marked && echo yes || echo no)"
+told() { [ "$(calls)" -gt "$before" ]; }
+press_until : told
+check "the mark is a call for artillery" yes "$(told && echo yes || calls)"
 [ "$fail" -eq 0 ] || exit 1
 xdotool mousemove_relative -- 0 -120
 
