@@ -2,6 +2,7 @@
 #include "Platform/Video/GLDeviceImpl.h"
 
 #include <cstddef>
+#include <string>
 
 #include "Platform/Video/PlatformVideo.h"
 
@@ -54,6 +55,9 @@ bool GLDevice::createObjects(std::string&)
     getBackBufferSize(width, height);
     setViewport(0, 0, width, height, 0.0f, 1.0f);
     initStates();
+    const std::string renderer = glText(GL_RENDERER);
+    m_decodeBlocks =
+        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     return true;
 }
 

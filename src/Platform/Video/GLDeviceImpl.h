@@ -226,6 +226,9 @@ private:
         uint32_t width = 0, height = 0, depth = 1, levels = 1;
         // Unlike its GL name, which a later texture may be given again.
         uint64_t serial = 0;
+        // A block-compressed texture held decoded: its blocks as written,
+        // by level and face, for reads.
+        std::vector<std::vector<uint8_t>> blocks;
     };
     GLTextureObject* findTexture(uint32_t texture);
     // Binds a texture on unit 0 for an upload or a read; the stage's own
@@ -233,6 +236,10 @@ private:
     void bindForTransfer(const GLTextureObject& object, uint32_t texture);
     void restoreStageZero(const GLTextureObject& object);
     void releaseTextures();
+    // A software rasterizer decodes a compressed block for every texel it
+    // samples (the terrain's textures cost most of a frame so); there the
+    // device holds those textures as 8-bit RGBA, decoded when written.
+    bool m_decodeBlocks = false;
     std::map<uint32_t, GLTextureObject> m_textures;
     // System-memory textures live in host memory under handles with the top
     // bit set, which no GL name reaches: each level's rows without padding.
