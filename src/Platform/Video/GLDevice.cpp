@@ -40,6 +40,7 @@ void GLDevice::release()
         glDeleteVertexArrays(1, &m_vertexArray);
     m_streamBuffer = m_vertexArray = 0;
     m_boundVertexArray = m_boundArrayBuffer = 0;
+    m_blockArraysOn = m_userArraysOn = m_attributeValuesSet = 0;
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
     m_context = nullptr;

@@ -96,6 +96,13 @@ private:
     // Points the bound vertex array's attributes at the bound array buffer;
     // block and user-primitive draws share it.
     void setAttributes(const DeviceVertexLayout& layout, uint32_t stride);
+    // The attribute arrays each vertex array has on (bit per slot), and the
+    // slots whose constant value (white diffuse, else 0) stands: a draw
+    // that moves to another buffer of the same layout only re-points the
+    // arrays, the calls that cost the driver most per draw.
+    uint32_t m_blockArraysOn = 0;
+    uint32_t m_userArraysOn = 0;
+    uint32_t m_attributeValuesSet = 0;
 
     std::map<uint32_t, GLBufferObject> m_buffers;
     uint32_t m_nextBuffer = 1;
@@ -185,6 +192,14 @@ private:
     uint32_t m_vertexShaderHandle = 0;
     uint32_t m_pixelShaderHandle = 0;
     GLuint m_samplers[c_ffStages] = {};
+    // What each sampler was last sent: wrap S, T, R, min and mag filters,
+    // the level-of-detail bias.
+    struct SamplerValues {
+        GLint values[5] = {};
+        float lodBias = 0.0f;
+        bool valid = false;
+    };
+    SamplerValues m_samplerValues[c_ffStages];
     std::unordered_map<FixedFunctionKey, FixedProgram, FixedFunctionKeyHash> m_fixedPrograms;
     FixedProgram* m_currentFixed = nullptr;
     uint32_t m_currentFixedFvf = 0;
