@@ -57,7 +57,7 @@ bool GLDevice::createObjects(std::string&)
     setViewport(0, 0, width, height, 0.0f, 1.0f);
     initStates();
     const std::string renderer = glText(GL_RENDERER);
-    m_decodeBlocks =
+    m_softwareRasterizer =
         renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     return true;
 }
@@ -139,6 +139,7 @@ bool GLDevice::present()
         clean = false;
     fenceStream();
     SDL_GL_SwapWindow(m_window);
+    m_drawsSinceFlush = 0;
     return clean;
 }
 

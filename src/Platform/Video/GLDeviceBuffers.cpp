@@ -210,6 +210,18 @@ void GLDevice::setIndices(uint32_t buffer, uint32_t indexSize, int32_t baseVerte
     m_baseVertex = baseVertex;
 }
 
+void GLDevice::countDraw()
+{
+    // A software rasterizer bins a frame's draws and shades them at the
+    // flush, on its own threads: flushed every so many draws, it shades the
+    // frame's first part while the rest is still being drawn.
+    constexpr uint32_t c_drawsPerFlush = 64;
+    if (m_softwareRasterizer && ++m_drawsSinceFlush >= c_drawsPerFlush) {
+        glFlush();
+        m_drawsSinceFlush = 0;
+    }
+}
+
 void GLDevice::setAttributes(const DeviceVertexLayout& layout, uint32_t stride)
 {
     uint32_t& on = m_boundVertexArray == m_blockVertexArray ? m_blockArraysOn : m_userArraysOn;
@@ -281,6 +293,7 @@ bool GLDevice::drawPrimitives(int32_t primitive, uint32_t firstVertex, uint32_t 
         uint64_t(firstVertex) + count > vertices->size / m_vertexSourceStride || !prepareBlockDraw(primitive == DPPointList))
         return false;
     glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+    countDraw();
     return true;
 }
 
@@ -305,6 +318,7 @@ bool GLDevice::drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint3
     GLenum type = m_indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + vertexCount - (vertexCount > 0 ? 1 : 0), GLsizei(count),
                                   type, offset, m_baseVertex);
+    countDraw();
     return true;
 }
 
@@ -333,6 +347,7 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, co
         m_userArrayValid = true;
     }
     glDrawArrays(mode, GLint(first / stride), GLsizei(count));
+    countDraw();
     return true;
 }
 

@@ -103,6 +103,9 @@ private:
     uint32_t m_blockArraysOn = 0;
     uint32_t m_userArraysOn = 0;
     uint32_t m_attributeValuesSet = 0;
+    // Counts a draw sent to the driver; see m_softwareRasterizer.
+    void countDraw();
+    uint32_t m_drawsSinceFlush = 0;
 
     std::map<uint32_t, GLBufferObject> m_buffers;
     uint32_t m_nextBuffer = 1;
@@ -251,10 +254,11 @@ private:
     void bindForTransfer(const GLTextureObject& object, uint32_t texture);
     void restoreStageZero(const GLTextureObject& object);
     void releaseTextures();
-    // A software rasterizer decodes a compressed block for every texel it
-    // samples (the terrain's textures cost most of a frame so); there the
-    // device holds those textures as 8-bit RGBA, decoded when written.
-    bool m_decodeBlocks = false;
+    // The driver rasterizes in software. It decodes a compressed block for
+    // every texel it samples (the terrain's textures cost most of a frame
+    // so): the device holds those textures as 8-bit RGBA, decoded when
+    // written. It shades at flushes: the device flushes every so many draws.
+    bool m_softwareRasterizer = false;
     std::map<uint32_t, GLTextureObject> m_textures;
     // System-memory textures live in host memory under handles with the top
     // bit set, which no GL name reaches: each level's rows without padding.

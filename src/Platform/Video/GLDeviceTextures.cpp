@@ -235,7 +235,7 @@ uint32_t GLDevice::createTexture(uint32_t kind, int32_t format, uint32_t width, 
     bindForTransfer(object, name);
     const GLenum target = bindTarget(kind);
     const uint32_t faces = kind == DTKTextureCube ? 6 : 1;
-    const bool decoded = entry->bytes == 0 && m_decodeBlocks;
+    const bool decoded = entry->bytes == 0 && m_softwareRasterizer;
     for (uint32_t level = 0; level < object.levels; ++level) {
         const uint32_t w = levelSize(width, level), h = levelSize(height, level), d = levelSize(depth, level);
         for (uint32_t face = 0; face < faces; ++face) {
