@@ -11,7 +11,9 @@
 # during the flight over their seconds, from the log lines HALVO_BENCH_STATS
 # makes once a second.
 #
-# Each run gives two figures:
+# Each run gives two figures (and the client's processor time a flight
+# frame, utime + stime over the same seconds, steadier than wall time on a
+# shared machine):
 #   replay: the same flight once more under `apitrace trace`; `glretrace -b`
 #     then replays the recorded GL calls on the same cores, and the replay's
 #     frame rate over the flight's frames (from `--pframe-times`) is the
@@ -66,10 +68,24 @@ run_server() {
     start_server
 }
 
+# sample_at_line <lines>: once the client's log holds more stats lines
+# than that, prints their count and the client's processor time so far
+# (utime + stime, clock ticks): a window between two such samples is the
+# seconds of the lines inside it.
+sample_at_line() {
+    local lines=$1 now k
+    for ((k = 0; k < 300; k++)); do
+        now=$(grep -c 'Bench stats: ' "$client/client.err")
+        [ "$now" -gt "$lines" ] && break
+        e2e_sleep 0.01
+    done
+    printf '%s %s\n' "$now" "$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null)"
+}
+
 # fly <Halvo> [wrapper...]: one client's flight; prints "<frames before the
-# flight> <frames of the flight> <FPS of the flight>".
+# flight> <frames of the flight> <FPS of the flight> <processor ms a frame>".
 fly() {
-    local program=$1 feed point pid from
+    local program=$1 feed point pid from cpuFrom cpuTo
     shift
     rm -f "$client/client.in" "$client/client.out" "$client/client.err"
     start "$client" client env DISPLAY="$display" HALVO_BENCH_STATS=1 taskset -c "$cores" "$@" "$program" \
@@ -83,20 +99,22 @@ fly() {
       printf '%s\n' 'toolBenchmark.setSpeed 2' 'echo marked' 'toolBenchmark.start 0'; } >&"$feed"
     wait_for "Echo: marked" "$client/client.out" "$pid" || return 1
     from=$(grep -c 'Bench stats: ' "$client/client.err")
+    # The first line after the mark may hold frames from before it.
+    read -r from cpuFrom <<<"$(sample_at_line "$from")"
     # The path is about 1,600 units long: 8 s at 200 units a second.
-    sleep 8
+    sleep 7
     local to
-    to=$(grep -c 'Bench stats: ' "$client/client.err")
+    read -r to cpuTo <<<"$(sample_at_line "$(grep -c 'Bench stats: ' "$client/client.err")")"
     printf '%s\n' 'toolBenchmark.stop' >&"$feed"
     wait_until "Average FPS: " "$client/client.err" "$pid" || return 1
     quit_fed client "$feed" "$pid" >/dev/null
     # Whole seconds that began after the flight started and ended before it
-    # did (the first line after the mark may hold frames from before it).
+    # did, and the processor time of the same window.
     sed -n 's/.*Bench stats: frames \([0-9]*\) seconds \([0-9.e+-]*\) .*/\1 \2/p' "$client/client.err" |
-        awk -v from="$from" -v to="$to" '
-            NR <= from + 1 { before += $1; next }
+        awk -v from="$from" -v to="$to" -v ticks="$((cpuTo - cpuFrom))" -v hz="$(getconf CLK_TCK)" '
+            NR <= from { before += $1; next }
             NR <= to { frames += $1; seconds += $2 }
-            END { if (seconds > 0) printf "%d %d %.3f\n", before, frames, frames / seconds }'
+            END { if (seconds > 0) printf "%d %d %.3f %.3f\n", before, frames, frames / seconds, 1000 * ticks / hz / frames }'
 }
 
 # replay <trace> <first frame> <frames>: the replay's frame rate over those
@@ -120,16 +138,17 @@ replay() {
 
 one_run() {
     local i=$1 engine head=- line replayed trace=$e2e_temp/flight.trace
+    local engineCpu headCpu=-
     run_server || return 1
     if [ -n "$other" ] && [ $((i % 2)) -eq 1 ]; then
         line=$(fly "$other/src/Halvo") || return 1
-        head=${line##* }
+        read -r _ _ head headCpu <<<"$line"
     fi
     line=$(fly "$halvo") || return 1
-    engine=${line##* }
+    read -r _ _ engine engineCpu <<<"$line"
     if [ -n "$other" ] && [ $((i % 2)) -eq 0 ]; then
         line=$(fly "$other/src/Halvo") || return 1
-        head=${line##* }
+        read -r _ _ head headCpu <<<"$line"
     fi
     rm -f "$trace"
     line=$(fly "$halvo" apitrace trace -o "$trace") || return 1
@@ -138,9 +157,11 @@ one_run() {
     replayed=$(replay "$trace" "$before" "$frames")
     [ -n "${HALVO_E2E_KEEP:-}" ] || rm -f "$trace"
     quit_fed server "$server_feed" "$server_pid" >/dev/null
-    awk -v e="$engine" -v r="${replayed:-0}" -v h="$head" 'BEGIN {
-        printf "engine %.2f FPS, replay %.2f FPS: replay ratio %.3f", e, r, (r > 0 ? e / r : 0)
-        if (h != "-") printf "; other build %.2f FPS: A/B ratio %.3f", h, (h > 0 ? e / h : 0)
+    awk -v e="$engine" -v ec="$engineCpu" -v r="${replayed:-0}" -v h="$head" -v hc="$headCpu" 'BEGIN {
+        printf "engine %.2f FPS (%.1f ms CPU a frame), replay %.2f FPS: replay ratio %.3f", e, ec, r, (r > 0 ? e / r : 0)
+        if (h != "-")
+            printf "; other build %.2f FPS (%.1f ms CPU): A/B ratio %.3f, by CPU %.3f", h, hc,
+                (h > 0 ? e / h : 0), (ec > 0 ? hc / ec : 0)
         printf "\n" }'
 }
 
@@ -160,3 +181,6 @@ printf '%s\n' "${lines[@]}" | sed -n 's/^engine \([0-9.]*\) FPS.*/\1/p' | summar
 printf '%s\n' "${lines[@]}" | sed -n 's/.*replay ratio \([0-9.]*\).*/\1/p' | summary "replay ratio" "goal: median >= 0.9"
 [ -z "$other" ] ||
     printf '%s\n' "${lines[@]}" | sed -n 's/.*A\/B ratio \([0-9.]*\).*/\1/p' | summary "A/B ratio" "this build / the other"
+[ -z "$other" ] ||
+    printf '%s\n' "${lines[@]}" | sed -n 's/.*by CPU \([0-9.]*\).*/\1/p' |
+        summary "A/B ratio by CPU time a frame" "the other's / this build's"

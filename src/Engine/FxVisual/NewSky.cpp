@@ -32,6 +32,7 @@ constexpr float c_skyFar = 40000.0f;
 constexpr uint32_t c_sunFlags = 0x8;
 constexpr float c_sunDistance = 4096.0f;
 constexpr float c_cloudWidening = 20.0f;
+constexpr uint32_t c_compareLessEqual = 4;
 constexpr uint32_t c_compareGreater = 5;
 constexpr uint32_t c_fogLinear = 3;
 constexpr float c_cloudFogStart = 500.0f;
@@ -45,6 +46,17 @@ geom::IGeometryInstance* geometryOf(IBase* base)
 {
     return base != nullptr ? static_cast<geom::IGeometryInstance*>(base->queryInterface(geom::IGeometryInstance::c_iid))
                            : nullptr;
+}
+
+// The sky lies at the far plane (the depth range the caller sets) and is
+// drawn after the opaque world: the depth test keeps it off the pixels the
+// world covers, which it would only shade for nothing.
+void testDepthBehindTheWorld()
+{
+    using rend::States;
+    States::setDepthBufferMode(1);
+    States::setDepthWriteEnable(false);
+    States::setDepthFunc(c_compareLessEqual);
 }
 
 // One geometry drawn at once with the view between the mesh renderer's
@@ -281,8 +293,15 @@ void NewSky::render(rend::IRenderView* view)
     // Without a render-state frame (no device) there is nothing to draw into.
     if (rend::States::getStackDepth() == 0)
         return;
+    float farZ = 1.0f, nearZ = 0.0f;
+    if (rend::renderer != nullptr) {
+        rend::renderer->getDepthRange(&farZ, &nearZ);
+        rend::renderer->setDepthRange(1.0f, 1.0f);
+    }
     renderSkyBox();
     renderClouds();
+    if (rend::renderer != nullptr)
+        rend::renderer->setDepthRange(nearZ, farZ);
 }
 
 void NewSky::renderSkyBox()
@@ -294,7 +313,7 @@ void NewSky::renderSkyBox()
     States::pushStates();
     States::setLightingEnable(false);
     States::setProjectionMatrix(*m_skyView->getProjectionMatrix());
-    States::setDepthBufferMode(0);
+    testDepthBehindTheWorld();
     // Each face samples its own texture up to its edge: wrapped sampling
     // blends in the opposite edge's texels, and the faces' seams show.
     States::setTextureAddressMode(0, c_addressClamp, c_addressClamp, c_addressClamp);
@@ -309,7 +328,7 @@ void NewSky::renderClouds()
     const Vec3 eye = m_skyView->getCameraMatrix()->getTranslation();
     States::pushStates();
     States::setProjectionMatrix(projection);
-    States::setDepthBufferMode(0);
+    testDepthBehindTheWorld();
     States::setAlphaBlendEnable(true);
     States::setAlphaTestEnable(true);
     States::setAlphaFunc(c_compareGreater, 0);
@@ -327,7 +346,7 @@ void NewSky::renderClouds()
         layer->worldMatrix.setRow(3, eye + Vec3(0.0f, layer->height, 0.0f));
         States::pushStates();
         States::setProjectionMatrix(projection);
-        States::setDepthBufferMode(0);
+        testDepthBehindTheWorld();
         States::setBlendMode(static_cast<uint32_t>(layer->sourceBlend), static_cast<uint32_t>(layer->destinationBlend));
         States::setTextureMatrix(0, layer->textureMatrix);
         States::setTextureTransform(0, c_textureTransformCount3);

@@ -1,6 +1,7 @@
 #include "Engine/GeomBase/StandardMeshRenderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/GeomBase/GeomBaseSettings.h"
@@ -221,8 +222,20 @@ void StandardMeshRenderer::drawAll()
     m_drawMeshesTrans.clear();
 }
 
+void StandardMeshRenderer::swapQueued(Queued& other)
+{
+    m_drawMeshesOpaque.swap(other.opaque);
+    m_drawMeshesTrans.swap(other.trans);
+    m_drawMeshesFov.swap(other.fov);
+    std::swap(m_currentView, other.view);
+    std::swap(m_currentContext, other.context);
+}
+
 void StandardMeshRenderer::beginDirectDraw(rend::IRenderView* view, bool flag)
 {
+    // The sky draws between the view's passes: what they queued waits for
+    // them, drawn neither now nor under the sky's view.
+    swapQueued(m_asideForDirectDraw);
     if (m_shaderBuilder.get() != nullptr)
         m_shaderBuilder->beginRendering(view, flag);
 }
@@ -237,6 +250,9 @@ void StandardMeshRenderer::endDirectDraw()
     m_drawMeshesFov.clear();
     m_drawMeshesOpaque.clear();
     m_drawMeshesTrans.clear();
+    swapQueued(m_asideForDirectDraw);
+    m_asideForDirectDraw.view = nullptr;
+    m_asideForDirectDraw.context = nullptr;
 }
 
 // ---- Light maps ----

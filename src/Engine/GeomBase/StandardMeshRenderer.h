@@ -94,6 +94,15 @@ private:
     MeshList m_drawAnimatedMeshesFov;
     rend::IRenderView* m_currentView = nullptr;
     IDrawContext* m_currentContext = nullptr;
+    // What the view's passes queued before a direct draw, and their view:
+    // set aside while the direct draw draws only its own meshes.
+    struct Queued {
+        MeshList opaque, trans, fov;
+        rend::IRenderView* view = nullptr;
+        IDrawContext* context = nullptr;
+    };
+    void swapQueued(Queued& other);
+    Queued m_asideForDirectDraw;
     bool m_enabled = true;
     RefPtr<IStandardMeshShaderBuilder> m_shaderBuilder;
     bool m_lightmapsLoaded = false;

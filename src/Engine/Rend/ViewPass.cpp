@@ -135,15 +135,24 @@ void ViewPassRegistry::drawSlots(const ViewPassFrame& frame, ViewSlot first, Vie
     }
 }
 
+void ViewPassRegistry::drawObjectSlots(const ViewPassFrame& frame, ViewSlot first, ViewSlot last)
+{
+    if (!frame.drawObjects)
+        return;
+    FrameStateScope lit;
+    applySunLighting(frame);
+    drawSlots(frame, first, last);
+}
+
 void ViewPassRegistry::draw(const ViewPassFrame& frame)
 {
     ++m_drawing;
-    drawSlots(frame, ViewSlot::Sky, ViewSlot(size_t(c_firstObjectSlot) - 1));
-    if (frame.drawObjects) {
-        FrameSection objects("Objects", &s_objectsTimer);
-        FrameStateScope lit;
-        applySunLighting(frame);
-        drawSlots(frame, c_firstObjectSlot, c_lastObjectSlot);
+    drawSlots(frame, ViewSlot(0), ViewSlot(size_t(c_firstObjectSlot) - 1));
+    {
+        FrameSection objects(frame.drawObjects ? "Objects" : nullptr, frame.drawObjects ? &s_objectsTimer : nullptr);
+        drawObjectSlots(frame, c_firstObjectSlot, ViewSlot(size_t(ViewSlot::Sky) - 1));
+        drawSlots(frame, ViewSlot::Sky, ViewSlot::Sky);
+        drawObjectSlots(frame, ViewSlot(size_t(ViewSlot::Sky) + 1), c_lastObjectSlot);
     }
     drawSlots(frame, ViewSlot(size_t(c_lastObjectSlot) + 1), ViewSlot(c_viewSlotCount - 1));
     if (--m_drawing == 0)

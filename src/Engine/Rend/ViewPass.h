@@ -12,8 +12,10 @@
  *
  *     rend::viewPasses().draw(frame);   // the application, for each view
  *
- * The object slots (ObjectLighting to Trees) draw only while objects are
- * drawn, in the "Objects" section and one sun-lit render-state frame. A slot
+ * The object slots (ObjectLighting to Trees but the sky) draw only while
+ * objects are drawn, in the "Objects" section and a sun-lit render-state
+ * frame; the sky between them draws outside that frame, whether or not
+ * objects are drawn. A slot
  * with a profiler section opens it whether or not a pass is there, so the
  * profiler's report shows the frame's shape.
  */
@@ -34,7 +36,6 @@ class IRenderView;
 
 // The view's slots, in the order the frame draws them.
 enum class ViewSlot : uint8_t {
-    Sky,
     Fog,
     AIDebug,
     // The meshes take the view's sun before the object drawer queues them.
@@ -45,6 +46,10 @@ enum class ViewSlot : uint8_t {
     TerrainLand,
     Tracks,
     Shadows,
+    // At the far plane behind the opaque world, before what is seen
+    // through (water, translucent meshes, trees): it shades only the
+    // pixels the world leaves open.
+    Sky,
     Water,
     TranslucentMeshes,
     Trees,
@@ -128,6 +133,8 @@ private:
     };
     void insert(const Entry& entry);
     void drawSlots(const ViewPassFrame& frame, ViewSlot first, ViewSlot last);
+    // Object slots: only while objects are drawn, in a sun-lit state frame.
+    void drawObjectSlots(const ViewPassFrame& frame, ViewSlot first, ViewSlot last);
     void compact();
 
     std::vector<Entry> m_entries;

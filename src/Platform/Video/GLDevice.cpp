@@ -2,6 +2,7 @@
 #include "Platform/Video/GLDeviceImpl.h"
 
 #include <cstddef>
+#include <string>
 
 #include "Platform/Video/PlatformVideo.h"
 
@@ -39,6 +40,7 @@ void GLDevice::release()
         glDeleteVertexArrays(1, &m_vertexArray);
     m_streamBuffer = m_vertexArray = 0;
     m_boundVertexArray = m_boundArrayBuffer = 0;
+    m_blockArraysOn = m_userArraysOn = m_attributeValuesSet = 0;
     SDL_GL_MakeCurrent(m_window, nullptr);
     SDL_GL_DeleteContext(m_context);
     m_context = nullptr;
@@ -54,6 +56,9 @@ bool GLDevice::createObjects(std::string&)
     getBackBufferSize(width, height);
     setViewport(0, 0, width, height, 0.0f, 1.0f);
     initStates();
+    const std::string renderer = glText(GL_RENDERER);
+    m_softwareRasterizer =
+        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
     return true;
 }
 
@@ -134,6 +139,7 @@ bool GLDevice::present()
         clean = false;
     fenceStream();
     SDL_GL_SwapWindow(m_window);
+    m_drawsSinceFlush = 0;
     return clean;
 }
 

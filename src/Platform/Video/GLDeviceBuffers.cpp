@@ -210,29 +210,52 @@ void GLDevice::setIndices(uint32_t buffer, uint32_t indexSize, int32_t baseVerte
     m_baseVertex = baseVertex;
 }
 
+void GLDevice::countDraw()
+{
+    // A software rasterizer bins a frame's draws and shades them at the
+    // flush, on its own threads: flushed every so many draws, it shades the
+    // frame's first part while the rest is still being drawn.
+    constexpr uint32_t c_drawsPerFlush = 64;
+    if (m_softwareRasterizer && ++m_drawsSinceFlush >= c_drawsPerFlush) {
+        glFlush();
+        m_drawsSinceFlush = 0;
+    }
+}
+
 void GLDevice::setAttributes(const DeviceVertexLayout& layout, uint32_t stride)
 {
-    bool present[DAAttributeCount] = {};
+    uint32_t& on = m_boundVertexArray == m_blockVertexArray ? m_blockArraysOn : m_userArraysOn;
+    uint32_t present = 0;
     for (uint8_t i = 0; i < layout.elementCount; ++i) {
         const DeviceVertexElement& e = layout.elements[i];
         const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset));
-        glEnableVertexAttribArray(e.slot);
+        const uint32_t bit = 1u << e.slot;
+        if ((on & bit) == 0)
+            glEnableVertexAttribArray(e.slot);
         if (e.type == DVColour)
             glVertexAttribPointer(e.slot, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), offset);
         else
             glVertexAttribPointer(e.slot, e.components, GL_FLOAT, GL_FALSE, GLsizei(stride), offset);
-        present[e.slot] = true;
+        present |= bit;
     }
+    // A slot drawn from an array may lose its constant value.
+    m_attributeValuesSet &= ~present;
     for (GLuint slot = 0; slot < DAAttributeCount; ++slot) {
-        if (present[slot])
+        const uint32_t bit = 1u << slot;
+        if ((present & bit) != 0)
             continue;
-        glDisableVertexAttribArray(slot);
+        if ((on & bit) != 0)
+            glDisableVertexAttribArray(slot);
+        if ((m_attributeValuesSet & bit) != 0)
+            continue;
         // Without a diffuse colour a vertex is white, the other parts 0.
         if (slot == DADiffuse)
             glVertexAttrib4f(slot, 1.0f, 1.0f, 1.0f, 1.0f);
         else
             glVertexAttrib4f(slot, 0.0f, 0.0f, 0.0f, slot == DAPosition ? 1.0f : 0.0f);
+        m_attributeValuesSet |= bit;
     }
+    on = present;
 }
 
 bool GLDevice::prepareBlockDraw(bool points)
@@ -270,6 +293,7 @@ bool GLDevice::drawPrimitives(int32_t primitive, uint32_t firstVertex, uint32_t 
         uint64_t(firstVertex) + count > vertices->size / m_vertexSourceStride || !prepareBlockDraw(primitive == DPPointList))
         return false;
     glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
+    countDraw();
     return true;
 }
 
@@ -294,6 +318,7 @@ bool GLDevice::drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint3
     GLenum type = m_indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     glDrawRangeElementsBaseVertex(mode, minIndex, minIndex + vertexCount - (vertexCount > 0 ? 1 : 0), GLsizei(count),
                                   type, offset, m_baseVertex);
+    countDraw();
     return true;
 }
 
@@ -322,6 +347,7 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, co
         m_userArrayValid = true;
     }
     glDrawArrays(mode, GLint(first / stride), GLsizei(count));
+    countDraw();
     return true;
 }
 

@@ -96,6 +96,16 @@ private:
     // Points the bound vertex array's attributes at the bound array buffer;
     // block and user-primitive draws share it.
     void setAttributes(const DeviceVertexLayout& layout, uint32_t stride);
+    // The attribute arrays each vertex array has on (bit per slot), and the
+    // slots whose constant value (white diffuse, else 0) stands: a draw
+    // that moves to another buffer of the same layout only re-points the
+    // arrays, the calls that cost the driver most per draw.
+    uint32_t m_blockArraysOn = 0;
+    uint32_t m_userArraysOn = 0;
+    uint32_t m_attributeValuesSet = 0;
+    // Counts a draw sent to the driver; see m_softwareRasterizer.
+    void countDraw();
+    uint32_t m_drawsSinceFlush = 0;
 
     std::map<uint32_t, GLBufferObject> m_buffers;
     uint32_t m_nextBuffer = 1;
@@ -185,6 +195,14 @@ private:
     uint32_t m_vertexShaderHandle = 0;
     uint32_t m_pixelShaderHandle = 0;
     GLuint m_samplers[c_ffStages] = {};
+    // What each sampler was last sent: wrap S, T, R, min and mag filters,
+    // the level-of-detail bias.
+    struct SamplerValues {
+        GLint values[5] = {};
+        float lodBias = 0.0f;
+        bool valid = false;
+    };
+    SamplerValues m_samplerValues[c_ffStages];
     std::unordered_map<FixedFunctionKey, FixedProgram, FixedFunctionKeyHash> m_fixedPrograms;
     FixedProgram* m_currentFixed = nullptr;
     uint32_t m_currentFixedFvf = 0;
@@ -226,6 +244,9 @@ private:
         uint32_t width = 0, height = 0, depth = 1, levels = 1;
         // Unlike its GL name, which a later texture may be given again.
         uint64_t serial = 0;
+        // A block-compressed texture held decoded: its blocks as written,
+        // by level and face, for reads.
+        std::vector<std::vector<uint8_t>> blocks;
     };
     GLTextureObject* findTexture(uint32_t texture);
     // Binds a texture on unit 0 for an upload or a read; the stage's own
@@ -233,6 +254,11 @@ private:
     void bindForTransfer(const GLTextureObject& object, uint32_t texture);
     void restoreStageZero(const GLTextureObject& object);
     void releaseTextures();
+    // The driver rasterizes in software. It decodes a compressed block for
+    // every texel it samples (the terrain's textures cost most of a frame
+    // so): the device holds those textures as 8-bit RGBA, decoded when
+    // written. It shades at flushes: the device flushes every so many draws.
+    bool m_softwareRasterizer = false;
     std::map<uint32_t, GLTextureObject> m_textures;
     // System-memory textures live in host memory under handles with the top
     // bit set, which no GL name reaches: each level's rows without padding.

@@ -182,6 +182,7 @@ void GLDevice::initStates()
     glDisable(GL_PROGRAM_POINT_SIZE);
     glGenSamplers(GLsizei(c_ffStages), m_samplers);
     for (uint32_t stage = 0; stage < c_ffStages; ++stage) {
+        m_samplerValues[stage] = SamplerValues();
         applySampler(stage);
         glBindSampler(stage, m_samplers[stage]);
     }
@@ -322,18 +323,28 @@ void GLDevice::applySampler(uint32_t stage)
         return;
     const uint32_t* ts = m_states.stageStates[stage];
     const GLuint sampler = m_samplers[stage];
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(addressOf(ts[TSSAddressU])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(addressOf(ts[TSSAddressV])));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(addressOf(ts[TSSAddressW])));
     const bool linearMin = ts[TSSMinFilter] >= 2;
     GLenum min = linearMin ? GL_LINEAR : GL_NEAREST;
     if (ts[TSSMipFilter] == 1)
         min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     else if (ts[TSSMipFilter] >= 2)
         min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(min));
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ts[TSSMagFilter] >= 2 ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, floatOf(ts[TSSMipmapLodBias]));
+    const SamplerValues wanted = {{GLint(addressOf(ts[TSSAddressU])), GLint(addressOf(ts[TSSAddressV])),
+                                   GLint(addressOf(ts[TSSAddressW])), GLint(min),
+                                   ts[TSSMagFilter] >= 2 ? GLint(GL_LINEAR) : GLint(GL_NEAREST)},
+                                  floatOf(ts[TSSMipmapLodBias])};
+    // Each changed value makes the driver check its samplers again at the
+    // next draw: only what changed is sent.
+    SamplerValues& sent = m_samplerValues[stage];
+    static constexpr GLenum c_names[5] = {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R,
+                                          GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER};
+    for (int i = 0; i < 5; ++i)
+        if (!sent.valid || sent.values[i] != wanted.values[i])
+            glSamplerParameteri(sampler, c_names[i], wanted.values[i]);
+    if (!sent.valid || sent.lodBias != wanted.lodBias)
+        glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, wanted.lodBias);
+    sent = wanted;
+    sent.valid = true;
 }
 
 int32_t GLDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value)

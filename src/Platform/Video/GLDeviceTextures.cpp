@@ -64,6 +64,93 @@ uint32_t sliceBytes(const GLFormat& format, uint32_t width, uint32_t height)
     return width * height * format.bytes;
 }
 
+uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// A 5:6:5 colour in 8-bit channels, the top bits repeated in the low ones.
+void expand565(uint16_t c, uint8_t* rgb)
+{
+    const uint32_t r = c >> 11, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    rgb[0] = uint8_t(r << 3 | r >> 2);
+    rgb[1] = uint8_t(g << 2 | g >> 4);
+    rgb[2] = uint8_t(b << 3 | b >> 2);
+}
+
+// A colour block's 16 texels (RGBA, rows of 4) as S3TC gives them: the two
+// end colours and two between them, or (DXT1 with the first end not the
+// greater) the middle and transparent black.
+void decodeColourBlock(const uint8_t* block, bool threeColours, uint8_t* texels)
+{
+    const uint16_t c0 = read16(block), c1 = read16(block + 2);
+    uint8_t palette[4][4] = {};
+    expand565(c0, palette[0]);
+    expand565(c1, palette[1]);
+    palette[0][3] = palette[1][3] = palette[2][3] = palette[3][3] = 255;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t a = palette[0][i], b = palette[1][i];
+        if (threeColours && c0 <= c1) {
+            palette[2][i] = uint8_t((a + b) / 2);
+        } else {
+            palette[2][i] = uint8_t((2 * a + b) / 3);
+            palette[3][i] = uint8_t((a + 2 * b) / 3);
+        }
+    }
+    if (threeColours && c0 <= c1)
+        palette[3][3] = 0;
+    const uint32_t codes = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
+                           uint32_t(block[7]) << 24;
+    for (int t = 0; t < 16; ++t)
+        std::memcpy(texels + 4 * t, palette[codes >> (2 * t) & 3], 4);
+}
+
+// The alpha half of a DXT3 (four bits a texel) or DXT5 (two ends and six
+// or four steps between them) block over the texels' alpha.
+void decodeAlphaBlock(const uint8_t* block, bool interpolated, uint8_t* texels)
+{
+    if (!interpolated) {
+        for (int t = 0; t < 16; ++t)
+            texels[4 * t + 3] = uint8_t(((block[t / 2] >> (4 * (t % 2))) & 0xF) * 17);
+        return;
+    }
+    const uint32_t a0 = block[0], a1 = block[1];
+    uint8_t steps[8] = {uint8_t(a0), uint8_t(a1)};
+    if (a0 > a1) {
+        for (uint32_t i = 1; i < 7; ++i)
+            steps[i + 1] = uint8_t(((7 - i) * a0 + i * a1) / 7);
+    } else {
+        for (uint32_t i = 1; i < 5; ++i)
+            steps[i + 1] = uint8_t(((5 - i) * a0 + i * a1) / 5);
+        steps[6] = 0;
+        steps[7] = 255;
+    }
+    uint64_t codes = 0;
+    for (int i = 0; i < 6; ++i)
+        codes |= uint64_t(block[2 + i]) << (8 * i);
+    for (int t = 0; t < 16; ++t)
+        texels[4 * t + 3] = steps[codes >> (3 * t) & 7];
+}
+
+// One level of S3TC blocks as RGBA rows of width texels; texels of edge
+// blocks past the level's size are dropped.
+std::vector<uint8_t> decodeBlocks(int32_t format, const uint8_t* blocks, uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    const uint32_t blockBytes = format == DTFDXT1 ? 8 : 16;
+    uint8_t texels[64];
+    for (uint32_t by = 0; by < (height + 3) / 4; ++by)
+        for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx, blocks += blockBytes) {
+            if (format == DTFDXT1) {
+                decodeColourBlock(blocks, true, texels);
+            } else {
+                decodeColourBlock(blocks + 8, false, texels);
+                decodeAlphaBlock(blocks, format == DTFDXT5, texels);
+            }
+            for (uint32_t y = 0; y < 4 && 4 * by + y < height; ++y)
+                for (uint32_t x = 0; x < 4 && 4 * bx + x < width; ++x)
+                    std::memcpy(&rgba[(size_t(4 * by + y) * width + 4 * bx + x) * 4], texels + 4 * (4 * y + x), 4);
+        }
+    return rgba;
+}
+
 GLenum faceTarget(uint32_t kind, uint32_t face)
 {
     switch (kind) {
@@ -148,6 +235,7 @@ uint32_t GLDevice::createTexture(uint32_t kind, int32_t format, uint32_t width, 
     bindForTransfer(object, name);
     const GLenum target = bindTarget(kind);
     const uint32_t faces = kind == DTKTextureCube ? 6 : 1;
+    const bool decoded = entry->bytes == 0 && m_softwareRasterizer;
     for (uint32_t level = 0; level < object.levels; ++level) {
         const uint32_t w = levelSize(width, level), h = levelSize(height, level), d = levelSize(depth, level);
         for (uint32_t face = 0; face < faces; ++face) {
@@ -155,12 +243,16 @@ uint32_t GLDevice::createTexture(uint32_t kind, int32_t format, uint32_t width, 
             if (kind == DTKTexture3D)
                 glTexImage3D(at, GLint(level), GLint(entry->internal), GLsizei(w), GLsizei(h), GLsizei(d), 0,
                              entry->layout, entry->type, nullptr);
+            else if (decoded)
+                glTexImage2D(at, GLint(level), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             else if (entry->bytes == 0)
                 glCompressedTexImage2D(at, GLint(level), entry->internal, GLsizei(w), GLsizei(h), 0,
                                        GLsizei(sliceBytes(*entry, w, h)), nullptr);
             else
                 glTexImage2D(at, GLint(level), GLint(entry->internal), GLsizei(w), GLsizei(h), 0, entry->layout,
                              entry->type, nullptr);
+            if (decoded)
+                object.blocks.emplace_back(sliceBytes(*entry, w, h), 0);
         }
     }
     // A chain shorter than the full one is complete only with its end named.
@@ -327,7 +419,12 @@ bool GLDevice::writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level
     bindForTransfer(*object, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum at = faceTarget(object->kind, face);
-    if (entry.bytes == 0) {
+    if (!object->blocks.empty()) {
+        std::vector<uint8_t>& blocks = object->blocks[level * (object->kind == DTKTextureCube ? 6 : 1) + face];
+        std::memcpy(blocks.data(), data, blocks.size());
+        const std::vector<uint8_t> rgba = decodeBlocks(object->format, blocks.data(), w, h);
+        glTexSubImage2D(at, GLint(level), 0, 0, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else if (entry.bytes == 0) {
         // Compressed rows of blocks lie one after another.
         glCompressedTexSubImage2D(at, GLint(level), 0, 0, GLsizei(w), GLsizei(h), entry.internal,
                                   GLsizei(sliceBytes(entry, w, h)), data);
@@ -361,6 +458,11 @@ bool GLDevice::readTextureLevel(uint32_t texture, uint32_t face, uint32_t level,
     const uint32_t w = levelSize(object->width, level);
     if (entry.bytes != 0 && (pitch < w * entry.bytes || pitch % entry.bytes != 0))
         return false;
+    if (!object->blocks.empty()) {
+        const std::vector<uint8_t>& blocks = object->blocks[level * (object->kind == DTKTextureCube ? 6 : 1) + face];
+        std::memcpy(data, blocks.data(), blocks.size());
+        return true;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     bindForTransfer(*object, texture);

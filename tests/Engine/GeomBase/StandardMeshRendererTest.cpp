@@ -157,6 +157,40 @@ TEST_F(StandardMeshRendererTest, ANewViewWhileItemsWaitIsReported)
     EXPECT_TRUE(capture.messages().empty());
 }
 
+// The sky draws at once between the view's passes, under a view of its
+// own: it draws only its mesh, and what the passes queued waits for them.
+TEST_F(StandardMeshRendererTest, ADirectDrawBetweenPassesDrawsOnlyItsOwnMeshes)
+{
+    RecordingMesh* opaque = mesh("opaque");
+    RecordingMesh* glass = mesh("glass");
+    glass->alpha = 100;
+    RecordingMesh* weapon = mesh("weapon");
+    weapon->fov = 0.8f;
+    RecordingMesh* sky = mesh("sky");
+    for (RecordingMesh* m : {opaque, glass, weapon})
+        renderer->queueMesh(m, view.get(), nullptr);
+    renderer->drawOpaquePass(true);
+    log.clear();
+
+    RefPtr<rend::IRenderView> skyView(new rend::RenderView());
+    MessageCapture capture;
+    renderer->beginDirectDraw(skyView.get(), false);
+    renderer->queueMesh(sky, skyView.get(), nullptr);
+    renderer->endDirectDraw();
+    EXPECT_EQ(log, std::vector<std::string>{"draw sky pass 0 opaque"});
+    using List = std::vector<IStandardMeshGeometry*>;
+    EXPECT_EQ(renderer->getTranslucentList(), List{glass});
+    EXPECT_EQ(renderer->getFovList(), List{weapon});
+
+    // The passes go on under the view they began with.
+    renderer->queueMesh(opaque, view.get(), nullptr);
+    EXPECT_TRUE(capture.messages().empty());
+    renderer->drawTranslucentPass(true);
+    renderer->drawFovPass(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"draw sky pass 0 opaque", "draw glass pass 1",
+                                             "draw weapon pass 2 opaque"}));
+}
+
 TEST_F(StandardMeshRendererTest, RegisteredMeshes)
 {
     RecordingMesh* a = mesh("a");

@@ -63,7 +63,7 @@ TEST_F(ViewPassTest, PassesDrawInSlotOrderWhateverTheOrderOfRegistration)
 {
     registerAll();
     EXPECT_EQ(drawOnce(),
-              (Names{"sky", "fog", "drawer", "opaque", "opaque2", "land", "trees", "weather", "flares", "fov"}));
+              (Names{"fog", "drawer", "opaque", "opaque2", "land", "sky", "trees", "weather", "flares", "fov"}));
     EXPECT_EQ(m_registry.size(), 10u);
 
     // Removed passes leave every slot they were in; the rest keep their order.
@@ -82,8 +82,9 @@ TEST_F(ViewPassTest, ObjectSlotsDrawOnlyWhileObjectsAreDrawn)
     registerAll();
     ViewPassFrame frame;
     frame.drawObjects = false;
-    // The first-person slot is not an object slot: its pass reads the switch itself.
-    EXPECT_EQ(drawOnce(frame), (Names{"sky", "fog", "weather", "flares", "fov"}));
+    // Neither the sky between them nor the first-person slot is an object
+    // slot: their passes read the switches themselves.
+    EXPECT_EQ(drawOnce(frame), (Names{"fog", "sky", "weather", "flares", "fov"}));
 }
 
 TEST_F(ViewPassTest, PassesThatComeOrGoWhileDrawingTakeEffectAfterTheDraw)
@@ -97,9 +98,9 @@ TEST_F(ViewPassTest, PassesThatComeOrGoWhileDrawingTakeEffectAfterTheDraw)
             late = ViewPassRegistration(ViewSlot::Sky, [&](const ViewPassFrame&) { m_drawn.push_back("late"); },
                                         m_registry);
     }, m_registry);
-    EXPECT_EQ(drawOnce(), (Names{"sky", "fog", "ai", "drawer", "opaque", "opaque2", "land", "weather", "flares", "fov"}));
+    EXPECT_EQ(drawOnce(), (Names{"fog", "ai", "drawer", "opaque", "opaque2", "land", "sky", "weather", "flares", "fov"}));
     EXPECT_EQ(drawOnce(),
-              (Names{"sky", "late", "fog", "ai", "drawer", "opaque", "opaque2", "land", "weather", "flares", "fov"}));
+              (Names{"fog", "ai", "drawer", "opaque", "opaque2", "land", "sky", "late", "weather", "flares", "fov"}));
 }
 
 } // namespace

@@ -36,8 +36,9 @@ class DX8TexturesGLTest : public halvo::test::GLWindowFixture {
 protected:
     DX8TexturesGLTest() { openWindow(true); }
     ~DX8TexturesGLTest() override { States::setTexture(0, nullptr); }
-    // The texture alone, point-sampled, on a quad over the whole window.
-    void drawQuad(ITexture* texture)
+    // The texture alone, point-sampled, on a quad over the whole window
+    // (argument: the texture, or with 0x20 its alpha as grey).
+    void drawQuad(ITexture* texture, uint32_t argument = 2)
     {
         struct Vertex {
             float x, y, z, rhw;
@@ -51,7 +52,7 @@ protected:
         m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
         States::setTexture(0, texture);
         States::setTextureFilter(0, 1, 1, 0);
-        States::setColorCombine(0, 2, 2, 0);
+        States::setColorCombine(0, 2, argument, 0);
         m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40 | 0x400, quad);
     }
     // The texture alone on a quad over the whole window, every vertex with
@@ -221,6 +222,64 @@ TEST_F(DX8TexturesGLTest, OneChannelAndSixteenBitFormatsReadAsTheirColours)
         ASSERT_TRUE(texture->unlock(0));
         drawQuad(texture);
         EXPECT_TRUE(textureNearColour(pixel(400, 300), c.colour, 4)) << "format " << c.format;
+        States::setTexture(0, nullptr);
+        texture->release();
+    }
+}
+
+// Block-compressed textures show the colours and alpha their blocks give
+// (DXT1's three-colour mode and transparent black; DXT3 and DXT5 always in
+// four colours) and read back the blocks as written, whether the driver
+// samples them as they are or the device holds them decoded.
+TEST_F(DX8TexturesGLTest, CompressedBlocksShowTheirColoursAndReadBackAsWritten)
+{
+    ASSERT_TRUE(m_ready);
+    struct Case {
+        const char* what;
+        int32_t format;
+        uint16_t c0, c1;
+        uint8_t codes;      // each texel's colour code, repeated
+        uint64_t alphaPart; // DXT3/DXT5: the block's first 8 bytes
+        uint32_t colour, alpha;
+    };
+    // Every texel of a DXT5 block on its third step: 3-bit codes of 2.
+    uint64_t step2 = 0;
+    for (int t = 0; t < 16; ++t)
+        step2 |= uint64_t(2) << (16 + 3 * t);
+    const Case cases[] = {
+        {"DXT1 first end", TF_S3TC1, 0xf800, 0x001f, 0x00, 0, 0xff0000u, 0xff},
+        {"DXT1 two thirds", TF_S3TC1, 0xf800, 0x001f, 0xaa, 0, 0xaa0055u, 0xff},
+        {"DXT1 three colours, the middle", TF_S3TC1, 0x001f, 0xf800, 0xaa, 0, 0x7f007fu, 0xff},
+        {"DXT1 three colours, transparent black", TF_S3TC1, 0x001f, 0xf800, 0xff, 0, 0x000000u, 0x00},
+        {"DXT3 four colours, alpha 8 of 15", TF_S3TC3, 0x001f, 0xf800, 0xff, 0x8888888888888888ull, 0xaa0055u, 0x88},
+        {"DXT5 alpha's first step", TF_S3TC5, 0x07e0, 0x0000, 0x00, step2 | 0x00ff, 0x00ff00u, 218},
+    };
+    for (const Case& c : cases) {
+        uint8_t block[16] = {};
+        uint8_t* colour = block;
+        if (c.format != TF_S3TC1) {
+            for (int i = 0; i < 8; ++i)
+                block[i] = uint8_t(c.alphaPart >> (8 * i));
+            colour = block + 8;
+        }
+        colour[0] = uint8_t(c.c0), colour[1] = uint8_t(c.c0 >> 8);
+        colour[2] = uint8_t(c.c1), colour[3] = uint8_t(c.c1 >> 8);
+        std::memset(colour + 4, c.codes, 4);
+        const size_t size = c.format == TF_S3TC1 ? 8 : 16;
+        ITexture2D* texture = m_renderer->createTexture(4, 4, 1, c.format, 0, "", nullptr);
+        ASSERT_NE(texture, nullptr) << c.what;
+        TextureLock lock;
+        ASSERT_TRUE(texture->lock(nullptr, c.format, 0, lock, TLWrite)) << c.what;
+        std::memcpy(lock.data, block, size);
+        ASSERT_TRUE(texture->unlock(0));
+        drawQuad(texture);
+        EXPECT_TRUE(textureNearColour(pixel(400, 300), c.colour, 3)) << c.what;
+        drawQuad(texture, 0x22); // the texture's alpha as grey
+        EXPECT_TRUE(textureNearColour(pixel(400, 300), c.alpha * 0x010101u, 3)) << c.what << ", alpha";
+        TextureLock read;
+        ASSERT_TRUE(texture->lock(nullptr, c.format, 0, read, TLRead)) << c.what;
+        EXPECT_EQ(std::memcmp(read.data, block, size), 0) << c.what;
+        texture->unlock(0);
         States::setTexture(0, nullptr);
         texture->release();
     }

@@ -341,11 +341,12 @@ TEST_F(RenderFrameTest, PassesRunInTheirOrder)
     theProfiler->enable(false);
 
     // Timers are numbered as they first open: the listing gives the order.
-    const char* order[] = {"Sky",
-                           "Objects",
+    // The sky behind the opaque world, before what is seen through.
+    const char* order[] = {"Objects",
                            "StandardMeshOpaque",
                            "Terrain",
                            "Shadows",
+                           "Sky",
                            "Terrain_Water",
                            "StandardMeshTransparent",
                            "Trees",
