@@ -8,6 +8,7 @@
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ClassIds.h"
 #include "Engine/GeomBase/GeometryPools.h"
+#include "Engine/Math/BoundingBox.h"
 
 namespace tovi::kov2::geom {
 

@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPhysicsSystem.h"

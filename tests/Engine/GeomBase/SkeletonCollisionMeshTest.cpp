@@ -10,6 +10,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
+#include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Vector.h"
 
 using namespace tovi::kov2;
