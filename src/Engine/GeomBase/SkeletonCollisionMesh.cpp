@@ -8,6 +8,7 @@
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ClassIds.h"
 #include "Engine/GeomBase/GeometryPools.h"
+#include "Engine/Math/BoundingBox.h"
 
 namespace tovi::kov2::geom {
 
@@ -37,6 +38,40 @@ void boneAxis(const Bone& bone, Vec3& a, Vec3& b)
         a += shift;
         b += shift;
     }
+}
+
+BoundingBox boxOf(const BspVertex* points, uint32_t count)
+{
+    BoundingBox box;
+    box.min = box.max = points[0].position;
+    for (uint32_t i = 1; i < count; ++i)
+        box.expand(points[i].position);
+    box.updateRadius();
+    return box;
+}
+
+Vec3 lower(const Vec3& a, const Vec3& b)
+{
+    return Vec3(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z);
+}
+
+Vec3 higher(const Vec3& a, const Vec3& b)
+{
+    return Vec3(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z);
+}
+
+float largestMagnitude(const Vec3& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+
+// False when either box holds a NaN.
+bool boxesMeet(const Vec3& lowA, const Vec3& highA, const Vec3& lowB, const Vec3& highB)
+{
+    return !(highA.x < lowB.x || lowA.x > highB.x || highA.y < lowB.y || lowA.y > highB.y || highA.z < lowB.z ||
+             lowA.z > highB.z);
+}
+
+bool holds(const Vec3& low, const Vec3& high, const Vec3& p)
+{
+    return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z;
 }
 
 } // namespace
@@ -76,6 +111,7 @@ SkeletonCollisionMesh::SkeletonCollisionMesh(SkeletonCollisionMeshTemplate* owne
     owner->addRef();
     for (uint32_t i = 0; i < SkeletonCollisionMeshTemplate::c_pointCount; ++i)
         m_points[i] = owner->getPoints()[i];
+    m_pointBounds = boxOf(m_points, SkeletonCollisionMeshTemplate::c_pointCount);
 }
 
 SkeletonCollisionMesh::~SkeletonCollisionMesh() { m_template->release(); }
@@ -95,6 +131,7 @@ void SkeletonCollisionMesh::setPosition(const Vec3& position)
         m_points[i].position = points[i].position + position;
         m_points[i].material = points[i].material;
     }
+    m_pointBounds = boxOf(m_points, SkeletonCollisionMeshTemplate::c_pointCount);
 }
 
 void SkeletonCollisionMesh::boundBones()
@@ -109,6 +146,7 @@ void SkeletonCollisionMesh::boundBones()
     m_boundUsable = false;
     m_reachesKept = false;
     m_boneLimitsKept = false;
+    m_sweepKept = false;
     const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
     m_reaches.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -125,6 +163,10 @@ void SkeletonCollisionMesh::boundBones()
         reach.reach = bone.collisionRadius > 0.0f
                           ? ((reach.b - reach.a).length() * 0.5f + std::sqrt(bone.collisionRadius)) * 1.01f + 0.01f
                           : -1.0f;
+        // The capsule's box with the same room as its reach.
+        const float room = std::sqrt(bone.collisionRadius) * 1.01f + 0.01f;
+        reach.low = lower(reach.a, reach.b) - Vec3(room, room, room);
+        reach.high = higher(reach.a, reach.b) + Vec3(room, room, room);
     }
     m_reachesKept = true;
     Vec3 low, high;
@@ -138,8 +180,8 @@ void SkeletonCollisionMesh::boundBones()
             any = true;
         }
         for (const Vec3& p : {a, b}) {
-            low = Vec3(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
-            high = Vec3(p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z);
+            low = lower(p, low);
+            high = higher(p, high);
         }
     }
     if (!any)
@@ -238,6 +280,7 @@ void SkeletonCollisionMesh::takeFrame(const Mat4& world, const Vec3& start)
     m_frameInverse.setInverseOrthonormal(world);
     m_frameLocalStart = m_frameInverse.transformVector(start - world.getTranslation());
     m_frameKept = true;
+    m_sweepKept = false;
     // The inverse is the rotation R transposed, so |inverse v|^2 is at most
     // the largest eigenvalue of R R^T times |v|^2, and that is at most the
     // largest row sum of R R^T's magnitudes (its rows' dot products).
@@ -262,7 +305,7 @@ bool SkeletonCollisionMesh::isShortOfBones(const Vec3& direction) const
            dot(direction, direction) * m_frameStretch < m_nearLimitSquared;
 }
 
-bool SkeletonCollisionMesh::isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared)
+bool SkeletonCollisionMesh::isOutOfReach(const Mat4& world, const Vec3& start, const BoundingBox& directions)
 {
     if (m_skeleton == nullptr)
         return true;
@@ -275,7 +318,49 @@ bool SkeletonCollisionMesh::isOutOfReach(const Mat4& world, const Vec3& start, f
         return false;
     if (m_nearStamp != m_boundStamp || std::memcmp(&m_nearStart, &m_frameLocalStart, sizeof(Vec3)) != 0)
         keepNearLimit(m_frameLocalStart, m_boundCentre - m_frameLocalStart);
-    return m_frameStretch >= 0.0f && lengthSquared * m_frameStretch < m_nearLimitSquared;
+    // The box's farthest corner is at least as long as any direction in it.
+    const Vec3& lo = directions.min;
+    const Vec3& hi = directions.max;
+    const float lengthSquared =
+        std::fmax(lo.x * lo.x, hi.x * hi.x) + std::fmax(lo.y * lo.y, hi.y * hi.y) + std::fmax(lo.z * lo.z, hi.z * hi.z);
+    if (m_frameStretch >= 0.0f && lengthSquared * m_frameStretch < m_nearLimitSquared)
+        return true;
+    keepSweep(directions);
+    return m_sweepKept && m_sweepBones == 0;
+}
+
+void SkeletonCollisionMesh::keepSweep(const BoundingBox& directions)
+{
+    m_sweepKept = false;
+    if (!m_reachesKept || m_reaches.size() > 64)
+        return;
+    // The directions' box with the start's own zero, brought to the object's
+    // frame as a box round the turned one, with room for the rounding of the
+    // ends that collide works out one by one.
+    const Vec3 zero;
+    const Vec3 lo = lower(directions.min, zero), hi = higher(directions.max, zero);
+    const Vec3 centre = m_frameLocalStart + m_frameInverse.transformVector((lo + hi) * 0.5f);
+    const Vec3 half = m_frameInverse.transformExtent((hi - lo) * 0.5f);
+    const float slack = 1e-4f * (largestMagnitude(centre) + largestMagnitude(half)) + 1e-3f;
+    m_sweepLow = centre - half - Vec3(slack, slack, slack);
+    m_sweepHigh = centre + half + Vec3(slack, slack, slack);
+    if (!holds(m_sweepLow, m_sweepHigh, m_frameLocalStart))
+        return;
+    // A segment inside the box stays farther than the room from a capsule
+    // box it does not meet; the room dwarfs any rounding of the distance at
+    // these coordinates.
+    const float room = 1e-4f * (std::fmax(largestMagnitude(m_sweepLow), largestMagnitude(m_sweepHigh)) +
+                                largestMagnitude(m_boundCentre) + m_boundRadius) +
+                       0.01f;
+    const Vec3 grown(room, room, room);
+    uint64_t bones = 0;
+    for (size_t i = 0; i < m_reaches.size(); ++i) {
+        const BoneReach& reach = m_reaches[i];
+        if (reach.reach >= 0.0f && boxesMeet(reach.low - grown, reach.high + grown, m_sweepLow, m_sweepHigh))
+            bones |= uint64_t(1) << i;
+    }
+    m_sweepBones = bones;
+    m_sweepKept = true;
 }
 
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
@@ -303,6 +388,11 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
     // The body's other vertices come from the same start: the bones too far
     // from it for a segment this long go without the distance below.
     const bool limited = kept && keepBoneLimits(localStart);
+    // Ending inside the box isOutOfReach kept, it can reach only the bones
+    // whose capsule box meets it.
+    const bool swept = kept && m_sweepKept && holds(m_sweepLow, m_sweepHigh, localEnd);
+    if (swept && m_sweepBones == 0)
+        return false;
     const float dd = dot(d, d);
     for (size_t i = 0; i < bones.size(); ++i) {
         const int32_t index = bones[i];
@@ -311,6 +401,8 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
         const Bone& bone = m_skeleton->getBone(index);
         Vec3 a, b;
         if (kept) {
+            if (swept && ((m_sweepBones >> i) & 1) == 0)
+                continue;
             const BoneReach& reach = m_reaches[i];
             if (limited && dd < reach.nearSquared)
                 continue;

@@ -80,7 +80,8 @@ private:
 };
 
 class SkeletonCollisionMesh final
-    : public RefCounted<PlainGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ISegmentReach, ICollisionLods> {
+    : public RefCounted<PlainGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ISegmentReach, ICollisionLods,
+                        IVertexBounds> {
 public:
     // Geometries come from the module's pool of skeleton collision geometries.
     static void* operator new(size_t size) noexcept;
@@ -112,7 +113,8 @@ public:
     bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                  Vec3& position, float& auxiliary, float& penetration, float& distance, int32_t* material) override;
 
-    bool isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared) override;
+    bool isOutOfReach(const Mat4& world, const Vec3& start, const BoundingBox& directions) override;
+    const BoundingBox& getVertexBounds() override { return m_pointBounds; }
 
     void setCollisionLod(int32_t) override {}
     int32_t getCollisionLod() override { return 0; }
@@ -136,6 +138,9 @@ private:
     // Makes the bones' near limits for start when the near limit is kept for
     // it; false when it is not.
     bool keepBoneLimits(const Vec3& start);
+    // The bones whose capsule a segment within the kept frame's box of
+    // directions could reach.
+    void keepSweep(const BoundingBox& directions);
     // Brings the kept frame to the world matrix and start given.
     void takeFrame(const Mat4& world, const Vec3& start);
     // True when a segment from the kept start along direction (in the world)
@@ -148,6 +153,7 @@ private:
     Vec3 m_lastHitDirection;
     int32_t m_lastHitBone = -1;
     BspVertex m_points[SkeletonCollisionMeshTemplate::c_pointCount];
+    BoundingBox m_pointBounds;
     // The bones' sphere, kept for the skeleton and pose stamp it was made from.
     const Skeleton* m_boundSkeleton = nullptr;
     uint64_t m_boundStamp = 0;
@@ -158,8 +164,9 @@ private:
     // capsule with room for rounding (reach below 0: the bone is never hit).
     // nearSquared: the squared length below which a segment from the near
     // start (m_nearStart) cannot reach that sphere, below 0 for none.
+    // low .. high: a box round the capsule with the same room.
     struct BoneReach {
-        Vec3 a, b, middle;
+        Vec3 a, b, middle, low, high;
         float reach;
         float nearSquared;
     };
@@ -182,6 +189,13 @@ private:
     // How much the frame's inverse may lengthen a vector, squared (with room
     // for rounding); below 0 when no bound is known.
     float m_frameStretch = -1.0f;
+    // For the kept frame and pose: a box in the object's frame holding the
+    // start and every end within the directions isOutOfReach was given, and
+    // the bones (by their place in the list) whose capsule box it meets; a
+    // segment from the start ending in the box can hit no other bone.
+    bool m_sweepKept = false;
+    Vec3 m_sweepLow, m_sweepHigh;
+    uint64_t m_sweepBones = 0;
 };
 
 } // namespace tovi::kov2::geom

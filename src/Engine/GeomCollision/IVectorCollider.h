@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -73,19 +74,34 @@ protected:
     ~IVectorCollider() = default;
 };
 
-// A collider that can rule out at once every segment from a start up to a
-// length: a body's vertices are swept from one start, and against a nearby
-// object most sweeps end short of its faces.
+// A collider that can rule out at once every segment from a start within a
+// box of directions: a body's vertices are swept from one start, and against
+// a nearby object most sweeps end short of its faces or beside them.
 class ISegmentReach : public IBase {
 public:
     static constexpr uint32_t c_iid = 0x2a6b51fe;
 
     // True when collide, given this world and start, would report no hit for
-    // any direction whose squared length is at most lengthSquared.
-    virtual bool isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared) = 0;
+    // any direction within directions (min .. max in the world's axes; the
+    // radii are not read). The collider may keep what it learns for the
+    // collides that follow with the same world and start.
+    virtual bool isOutOfReach(const Mat4& world, const Vec3& start, const BoundingBox& directions) = 0;
 
 protected:
     ~ISegmentReach() = default;
+};
+
+// Collision vertices whose box their owner keeps up to date: a body swept
+// against a collider is bounded without visiting each vertex.
+class IVertexBounds : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x2a6b5200;
+
+    // A box in the mesh's frame holding every vertex getVertices gives now.
+    virtual const BoundingBox& getVertexBounds() = 0;
+
+protected:
+    ~IVertexBounds() = default;
 };
 
 // A collider, or any object, that reads and writes its own stream data.

@@ -10,6 +10,8 @@
  */
 #pragma once
 
+#include <cmath>
+
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2 {
@@ -59,6 +61,14 @@ struct Mat4 {
     {
         return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
                     v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+    }
+    // The half extents of the box a box of half extents h becomes under the
+    // 3x3 part: each output axis takes the magnitudes of its column.
+    Vec3 transformExtent(const Vec3& h) const
+    {
+        return Vec3(h.x * std::fabs(m[0][0]) + h.y * std::fabs(m[1][0]) + h.z * std::fabs(m[2][0]),
+                    h.x * std::fabs(m[0][1]) + h.y * std::fabs(m[1][1]) + h.z * std::fabs(m[2][1]),
+                    h.x * std::fabs(m[0][2]) + h.y * std::fabs(m[1][2]) + h.z * std::fabs(m[2][2]));
     }
     void transformInPlace(Vec3& v) const { v = transformPoint(v); }
     void rotateInPlace(Vec3& v) const { v = transformVector(v); }

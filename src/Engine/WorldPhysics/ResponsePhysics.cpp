@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPhysicsSystem.h"
@@ -36,25 +37,36 @@ constexpr float c_maxWheelTurn = 10000.0f;
 constexpr float c_minWheelRadius = 0.05f;
 constexpr int32_t c_responseWaterMaterial = 1;
 
-// Every vertex is swept from the origin: a collider that no sweep as long as
-// the longest can reach is passed by all of them.
+// Every vertex is swept from the origin: a collider that no sweep within the
+// box of all of them can reach is passed by all of them. A mesh that keeps
+// its vertices' box gives that box without a walk over them.
 bool isOutOfReach(geom::IVectorCollider* faceMesh, const Mat4& faceMatrix, const Vec3& origin,
-                  const Mat4& vertexMatrix, const geom::BspVertex* vertices, uint32_t count, const Vec3& offset)
+                  geom::ICollisionLods* vertexMesh, const Mat4& vertexMatrix, const geom::BspVertex* vertices,
+                  uint32_t count, const Vec3& offset)
 {
     if (count < 2)
         return false;
     auto* reach = queryInterfaceAs<geom::ISegmentReach>(faceMesh);
     if (reach == nullptr)
         return false;
-    float longest = 0.0f;
-    for (uint32_t i = 0; i < count; ++i) {
-        const Vec3 direction = vertexMatrix.transformVector(vertices[i].position) + offset;
-        const float length = dot(direction, direction);
-        if (std::isnan(length))
-            return false;
-        longest = std::max(longest, length);
+    BoundingBox directions;
+    if (auto* bounds = queryInterfaceAs<geom::IVertexBounds>(vertexMesh)) {
+        const BoundingBox& box = bounds->getVertexBounds();
+        const Vec3 centre = vertexMatrix.transformVector(box.getCenter()) + offset;
+        const Vec3 half = vertexMatrix.transformExtent(box.getSize() * 0.5f);
+        directions.min = centre - half;
+        directions.max = centre + half;
+    } else {
+        directions.min = directions.max = vertexMatrix.transformVector(vertices[0].position) + offset;
+        for (uint32_t i = 0; i < count; ++i) {
+            const Vec3 direction = vertexMatrix.transformVector(vertices[i].position) + offset;
+            // The box would leave a NaN out.
+            if (std::isnan(dot(direction, direction)))
+                return false;
+            directions.expand(direction);
+        }
     }
-    return reach->isOutOfReach(faceMatrix, origin, longest);
+    return reach->isOutOfReach(faceMatrix, origin, directions);
 }
 
 bool isSoldier(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
@@ -558,7 +570,7 @@ void ResponsePhysics::collisionTest(IObject* vertexObject, IObject* faceObject, 
     const geom::BspVertex* vertices = vertexMesh->getVertices();
     uint32_t count = vertices != nullptr ? testedVertexCount(vertexMesh->getVertexCount()) : 0;
     collisionStatistics.verticesTested += count;
-    if (isOutOfReach(faceMesh, faceMatrix, origin, vertexMatrix, vertices, count, offset))
+    if (isOutOfReach(faceMesh, faceMatrix, origin, vertexMesh, vertexMatrix, vertices, count, offset))
         return;
 
     for (uint32_t i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
+#include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Vector.h"
 
 using namespace tovi::kov2;
@@ -86,6 +87,25 @@ TEST_F(SkeletonMesh, SmallMovesLeaveThePointsWhereTheyAre)
     EXPECT_EQ(lods->getVertices()[0].material, 41);
     mesh->setPosition(Vec3(0.32f, 0.3f, 0)); // measured from the stored position
     EXPECT_EQ(lods->getVertices()[0].position, Vec3(0.32f, -1, 0));
+}
+
+// The kept box of the points follows them wherever they move.
+TEST_F(SkeletonMesh, TheVerticesBoxMovesWithThePoints)
+{
+    IVertexBounds* bounds = queryInterfaceAs<IVertexBounds>(geometry.get());
+    ASSERT_NE(bounds, nullptr);
+    for (const Vec3& position : {Vec3(), Vec3(0.1f, 0, 0), Vec3(5, -2, 3), Vec3(-40, 0, 0)}) {
+        mesh->setPosition(position);
+        const BoundingBox& box = bounds->getVertexBounds();
+        Vec3 low = lods->getVertices()[0].position, high = low;
+        for (uint32_t i = 0; i < lods->getVertexCount(); ++i) {
+            const Vec3& p = lods->getVertices()[i].position;
+            low = Vec3(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+            high = Vec3(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+        }
+        EXPECT_EQ(box.min, low) << position.x;
+        EXPECT_EQ(box.max, high) << position.x;
+    }
 }
 
 TEST_F(SkeletonMesh, CapsuleTestComparesTheSquaredDistanceWithTheRadius)
@@ -235,7 +255,14 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
     // rules out a body's sweeps up to the longest at once, none hits.
     ISegmentReach* reach = queryInterfaceAs<ISegmentReach>(geometry.get());
     ASSERT_NE(reach, nullptr);
-    int fanHits = 0, ruledOut = 0;
+    auto boxOf = [](const Vec3* directions, size_t count) {
+        BoundingBox box;
+        box.min = box.max = directions[0];
+        for (size_t i = 1; i < count; ++i)
+            box.expand(directions[i]);
+        return box;
+    };
+    int fanHits = 0, ruledOut = 0, strays = 0;
     for (int body = 0; body < 400; ++body) {
         if (body % 50 == 0) {
             world.setRotationY(random(0.0f, 360.0f));
@@ -249,20 +276,26 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
             continue;
         from.normalize();
         const Vec3 start = world.transformPoint(Vec3(0, 1, 0) + from * away);
-        Vec3 directions[12];
-        float longest = 0.0f;
+        // Twelve vertices of a body; the thirteenth leaves their box (a
+        // caller that asks beyond what it ruled out gets the full test).
+        Vec3 directions[13];
         for (Vec3& direction : directions) {
             const Vec3 toward = Vec3(random(-0.5f, 1.2f), random(-0.2f, 1.2f), random(-0.3f, 0.3f)) - from * away;
             // Most sweeps of a body end well short of the other.
             direction = world.transformVector(toward * (body % 2 == 0 ? random(0.3f, 1.3f) : random(0.01f, 0.9f)));
-            longest = std::max(longest, direction.lengthSquared());
         }
-        const bool out = reach->isOutOfReach(world, start, longest);
+        directions[12] = world.transformVector(Vec3(random(-0.5f, 1.2f), random(-0.2f, 1.2f), 0) - from * away);
+        const BoundingBox box = boxOf(directions, 12);
+        const bool out = reach->isOutOfReach(world, start, box);
         ruledOut += out ? 1 : 0;
-        for (int vertex = 0; vertex < 12; ++vertex) {
+        for (int vertex = 0; vertex < 13; ++vertex) {
             const Vec3& direction = directions[vertex];
+            const bool inside = vertex < 12;
+            const bool boxed = box.min.x <= direction.x && direction.x <= box.max.x && box.min.y <= direction.y &&
+                               direction.y <= box.max.y && box.min.z <= direction.z && direction.z <= box.max.z;
+            strays += !inside && !boxed && reference(start, direction) >= 0 ? 1 : 0;
             const int32_t expected = reference(start, direction);
-            ASSERT_FALSE(out && expected >= 0) << body;
+            ASSERT_FALSE(inside && out && expected >= 0) << body;
             const Query q = collide(collider, world, start, direction);
             ASSERT_EQ(q.hit, expected >= 0) << body << " " << vertex;
             if (q.hit) {
@@ -273,6 +306,7 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
     }
     EXPECT_GT(fanHits, 200);
     EXPECT_GT(ruledOut, 100);
+    EXPECT_GT(strays, 20);
 
     // A new pose moves the sphere with the bones: the spine now reaches up to y = 5.
     const Vec3 high = world.transformPoint(Vec3(0.2f, 4.5f, -1)), across = world.transformVector(Vec3(0, 0, 2));
@@ -282,7 +316,7 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
     s.setWorldMatrix(s.findBone(name("body spine")), raised);
     ASSERT_GE(reference(high, across), 0);
     EXPECT_EQ(collide(collider, world, high, across).material, reference(high, across));
-    EXPECT_FALSE(reach->isOutOfReach(world, high, across.lengthSquared()));
+    EXPECT_FALSE(reach->isOutOfReach(world, high, boxOf(&across, 1)));
     // Broken input gets what the bone tests give it.
     const float nan = std::nanf("");
     for (const auto& [start, direction] : {std::pair{Vec3(nan, 0, 0), Vec3(0, 0, 1)},
