@@ -4373,8 +4373,9 @@ def ai_weapon_lines(name):
         "weaponTemplate.minRange 1",
         "weaponTemplate.maxRange 100",
         "weaponTemplate.weaponFire PIFire",
-        # The rifle is the soldier's fourth item (item index 3): select 4 draws it.
-        "weaponTemplate.weaponActivate PIMenuSelect4",
+        # The rifle is in item slot 3, which the 3 key (select 3) draws; the
+        # scout's binoculars are in slot 4.
+        "weaponTemplate.weaponActivate PIMenuSelect3",
         "weaponTemplate.burst 1",
         "weaponTemplate.soundSphereRadius 60",
         "weaponTemplate.setStrength CSTInfantry 30",

@@ -62,7 +62,7 @@ class IAIGameQueries {
 public:
     virtual ~IAIGameQueries() = default;
     virtual bool isSoldier(kov2::world::IObject* object) = 0;
-    // The soldier's active item number (0: none).
+    // The soldier's active item slot (below 1: none); select n draws slot n.
     virtual int32_t getActiveItem(kov2::world::IObject* soldier) = 0;
     // Rounds in the magazine; negative for unlimited.
     virtual int32_t getRounds(kov2::world::IObject* fireArm) = 0;

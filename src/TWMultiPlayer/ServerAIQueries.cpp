@@ -34,11 +34,12 @@ class ServerAIQueries final : public IAIGameQueries {
 public:
     bool isSoldier(world::IObject* object) override { return dynamic_cast<world::TWSoldier*>(object) != nullptr; }
 
-    // The AI numbers items from 1; the soldier's slots count from 0 with -1 for none.
+    // The active slot (-1 for none). Select n draws slot n and the AI files the
+    // weapon it draws under n - 1: the AI reads the active weapon as slot - 1.
     int32_t getActiveItem(world::IObject* soldier) override
     {
         auto* body = dynamic_cast<world::TWSoldier*>(soldier);
-        return body != nullptr ? std::max(body->getActiveItemIndex(), -1) + 1 : 0;
+        return body != nullptr ? std::max(body->getActiveItemIndex(), -1) : 0;
     }
 
     int32_t getRounds(world::IObject* fireArm) override

@@ -212,6 +212,36 @@ TEST_F(ServerAIObjectsTest, ASpawnedSoldierMeasuresHisBodyCameraAndWeapons)
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }
 
+// A bot draws a weapon by pressing its activation key until the armament
+// reads that weapon as the active one: the game's item for the key must be
+// the weapon's, or the bot presses for ever and never fires.
+TEST_F(ServerAIObjectsTest, TheKeyOfAWeaponsTemplateDrawsTheWeaponTheArmamentReadsActive)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    world::TWSoldier* soldier = spawnAlice();
+    ASSERT_NE(soldier, nullptr);
+    auto* armament = static_cast<AIObjectArmament*>(aiObjectOf(soldier)->getPlugIn(PKArmament));
+    ASSERT_NE(armament, nullptr);
+    // The medic's medpack beside the rifle, in its own slot: it is drawn.
+    soldier->addItemByName("MedPack", 2);
+    ASSERT_EQ(soldier->getActiveItemIndex(), 2);
+    for (const char* name : {"DemoRifleAI", "DemoMedPackAI"}) {
+        const WeaponTemplate* weapon = WeaponTemplateManager::getInstance()->getTemplate(name);
+        ASSERT_NE(weapon, nullptr) << name;
+        const int32_t index = AIObjectArmament::activationIndex(*weapon);
+        ASSERT_NE(armament->getWeapon(index), nullptr) << name;
+        // The server's action for select n is the soldier's event 10 + n - 1.
+        const int32_t key = int32_t(weapon->m_weaponActivate) - int32_t(io::PIMenuSelect1);
+        soldier->handleEvent(10 + key, soldier->getPlayer());
+        for (int i = 0; i < 30; ++i)
+            m_server->update(1, 1.0f / 30.0f);
+        EXPECT_EQ(armament->getActiveWeaponIndex(), index) << name;
+        EXPECT_EQ(soldier->getItem(soldier->getActiveItemIndex()), armament->getWeapon(index)->getFireArm()) << name;
+    }
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
+
 TEST_F(ServerAIObjectsTest, ACarTakesTheSideOfTheTeamThatEntersIt)
 {
     ASSERT_NE(m_server, nullptr);

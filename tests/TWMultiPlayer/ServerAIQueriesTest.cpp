@@ -94,7 +94,7 @@ TEST_F(ServerAIQueriesTest, TheAIReadsASpawnedSoldiersActiveItemAndHisRifle)
     auto* soldier = dynamic_cast<world::TWSoldier*>(alice->getVehicle());
     ASSERT_NE(soldier, nullptr);
     EXPECT_TRUE(queries->isSoldier(soldier));
-    EXPECT_EQ(queries->getActiveItem(soldier), soldier->getActiveItemIndex() + 1);
+    EXPECT_EQ(queries->getActiveItem(soldier), soldier->getActiveItemIndex());
 
     // The rifle: its current magazine, its magazines, and rounds a reload adds.
     world::FireArms* rifle = nullptr;

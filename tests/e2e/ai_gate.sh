@@ -10,8 +10,11 @@
 # event log's entries), whose pilot flies for 60 s in a round (the first
 # or a later one, whose samples count for him alone) and passes over the middle's
 # control point; every soldier but the medics is
-# wounded by 40 at 20 s of each round and a medic bot heals another bot
+# wounded by 80 at 20 s of each round and a medic bot heals another bot
 # within 120 s of a round's start; the round ends by tickets within 300 s.
+# The teams meet at the middle shortly before its holder has bled the
+# other team dry: until the first kill the bleed is halved, and the wound
+# leaves a soldier to die of one hit, so that a meeting ends in a kill.
 # Nothing logs an
 # Error or an Assert (but the wound's refusal by a soldier seated in a
 # vehicle) and both processes quit with 0. The script stops once every
@@ -26,6 +29,8 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
+# What the wound takes of a soldier's 100: a bullet does 25.
+wound=80
 
 server=$(new_demo_root --packed --bots) || exit 1
 client=$(mktemp -d "$e2e_temp/demo.XXXXXX") || exit 1
@@ -249,7 +254,7 @@ wound_all_but_medics() { # round
     wait_for "Echo: soldiers$1" "$server/server.out" "$server_pid"
     # The round's soldiers: the last lists only, as those of a round before are gone.
     while read -r soldier id; do
-        [[ $medics == *" $soldier "* ]] || printf 'Object.active id%s\nObject.handleDamage 40\n' "$id" >&"$server_feed"
+        [[ $medics == *" $soldier "* ]] || printf 'Object.active id%s\nObject.handleDamage %s\n' "$id" "$wound" >&"$server_feed"
     done < <(awk -v e="Echo: soldiers$1" '$0 == "> Object.listObjectsOfTemplate DemoSoldier" { n = 0 }
         $0 == e { for (i = 0; i < n; i++) print found[i]; exit } { found[n++] = $0 }' "$server/server.out" |
         sed -n 's/^"\([^"]*\)" with ID \([0-9]*\) of template "DemoSoldier2*".*/\1 \2/p' | sort -u)
@@ -265,14 +270,20 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
     printf '%s\n' 'AI.getBotCount' 'AI.saiEnable' 'AI.getActiveStrategy 1' 'AI.getActiveStrategy 2' \
         'echo asked' >&"$server_feed"
     limit=$((smoke ? 60 : 300))
-    captured=0 bob_pid= wounded=0 rounds=0 round_began=0
+    captured=0 bob_pid= wounded=0 rounds=0 round_began=0 killed=0
     while kill -0 "$server_pid" 2>/dev/null && ((SECONDS - began < limit)); do
         now=$((SECONDS - began))
         # Each round's log comes with its start.
         logs=$(ls "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | wc -l)
-        ((logs > rounds)) && rounds=$logs round_began=$now
-        # Every soldier then standing but the medics loses 40 of his 100:
-        # a medic's first heal is of another bot, which the log names.
+        if ((logs > rounds)); then
+            rounds=$logs round_began=$now
+            # Until the first kill between the teams the middle's holder
+            # bleeds its opponent half as fast as the level's 60 a minute:
+            # the other team has 40 s, not 20, to come and fight for it.
+            ((smoke || killed)) || printf 'game.setTicketLostPerMin %s 30\n' 1 2 >&"$server_feed"
+        fi
+        # Every soldier then standing but the medics is wounded: a medic's
+        # first heal is of another bot, which the log names.
         if ((smoke == 0 && wounded < rounds && now - round_began >= 20)); then
             wounded=$rounds
             wound_all_but_medics "$rounds"
@@ -308,7 +319,12 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
             done
         fi
         sleep 1
-        [ -n "$bob_pid" ] && [ -z "$(report | grep -v ' ok$')" ] && break
+        results=$(report)
+        if ((killed == 0)) && grep -qx 'kill ok' <<<"$results"; then
+            killed=1
+            printf 'game.setTicketLostPerMin %s 60\n' 1 2 >&"$server_feed"
+        fi
+        [ -n "$bob_pid" ] && ! grep -qv ' ok$' <<<"$results" && break
     done
     printf 'echo finished\n' >&"$server_feed"
     wait_for 'Echo: finished' "$server/server.out" "$server_pid"
@@ -323,7 +339,7 @@ done < <(report)
 # A soldier seated in a vehicle is out of the console's reach: the wound's
 # refusal (and its second line) is the script's own.
 check "no Error or Assert (server)" "" "$({ debug_log "$server" | faults; faults "$server/server.err"; } |
-    grep -v ': Error  (0): Object.handleDamage 40$' | head -5)"
+    grep -v ": Error  (0): Object.handleDamage $wound\$" | head -5)"
 check "no Error or Assert (client)" "" "$(faults "$client/bob.err" "$client"/mods/Halvo/Logs/Debug_*.log 2>/dev/null | head -5)"
 echo "the gate took $((SECONDS)) s"
 exit $fail
