@@ -10,11 +10,11 @@
 # event log's entries), whose pilot flies for 60 s in a round (the first
 # or a later one, whose samples count for him alone) and passes over the middle's
 # control point; every soldier but the medics is
-# wounded by 80 at 20 s of each round and a medic bot heals another bot
+# wounded by 40 at 20 s of each round and a medic bot heals another bot
 # within 120 s of a round's start; the round ends by tickets within 300 s.
 # The teams meet at the middle shortly before its holder has bled the
-# other team dry: until the first kill the bleed is halved, and the wound
-# leaves a soldier to die of one hit, so that a meeting ends in a kill.
+# other team dry: until the first kill the bleed is halved, so that the
+# meeting lasts long enough to end in a kill.
 # Nothing logs an
 # Error or an Assert (but the wound's refusal by a soldier seated in a
 # vehicle) and both processes quit with 0. The script stops once every
@@ -29,8 +29,8 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
-# What the wound takes of a soldier's 100: a bullet does 25.
-wound=80
+# What the wound takes of a soldier's 100 (a bullet does 25).
+wound=40
 
 server=$(new_demo_root --packed --bots) || exit 1
 client=$(mktemp -d "$e2e_temp/demo.XXXXXX") || exit 1
