@@ -4,7 +4,7 @@
 # with a strategy for side 1; every bot on foot, sampled each second, stands
 # on a free cell of the soldier's level-0 map (one cell of tolerance); three
 # bots of each team, on foot or aboard, get 50 m from their own last spawns
-# within 120 s; a bot takes the middle within 180 s and the area follows; a bot
+# within 120 s of a round (the first or a later one); a bot takes the middle within 180 s and the area follows; a bot
 # of one team kills one of the other; a headless client joins at 30 s (13
 # players); bots take the boat on the lake and the aircraft at base 1 (the
 # event log's entries), whose pilot flies for 60 s in a round (the first
@@ -105,7 +105,20 @@ def on_free_cell(x, z):
     return any(0 <= cx + dx < 512 and 0 <= cz + dz < 512 and free[(cz + dz) * 512 + cx + dx] == 0
                for dx in (-1, 0, 1) for dz in (-1, 0, 1))
 number = r"-?[0-9.e+-]+"
-blocked, far = [], {"1": set(), "2": set()}
+blocked = []
+# By round (0 the first, then the log's number): the bots of each side that
+# got 50 m from their own last spawn within its first 120 s. A round may end
+# by tickets before the bots walked out: a later round counts too.
+far = {0: {"1": set(), "2": set()}}
+later_rounds = [read_log(name) for name in logs[1:]]
+# A bot's alive lines count his spawns over every round, in order.
+every_spawn = {}
+for round_events in [events] + later_rounds:
+    for n, t, p in round_events:
+        if n == "spawnEvent" and p.get("player_id", "").isdigit():
+            x, _, z = map(float, p["player_location"].split("/"))
+            every_spawn.setdefault(int(p["player_id"]), []).append((x, z))
+round_began = {}
 # The smoke fails a bot only once it stands off the map for more than 20 s
 # in a row: one that slides off the ramp east of base 1 finds a new way in
 # about 14 s (the whole round stays strict).
@@ -140,19 +153,25 @@ for i, line in enumerate(lines):
     where = next((l for l in lines[i + 1:i + 30] if re.fullmatch(number + "/" + number + "/" + number, l)), "")
     if vehicle == "DemoPlane1" and dead == "0" and where:
         flights.setdefault((later, bot), []).append((seconds,) + tuple(map(float, where.split("/"))))
-    if later or dead != "0" or not where:
+    if dead != "0" or not where:
         continue
     x, _, z = map(float, where.split("/"))
     if x == 0 and z == 0:
         continue
     # The spawn the alive lines counted, and the next one in case the sample
     # caught a respawn before its alive line. A crew counts: a pilot who
-    # stays up all round never walks.
+    # stays up all round never walks. A later round's time counts from its
+    # first sample (after the first round's end and before the next log, the
+    # samples belong to no round).
+    within = seconds <= 120
+    if later:
+        within = later >= 2 and seconds - round_began.setdefault(later, seconds) <= 120
     name, count = alive.get(bot, ("", 0))
-    own = spawns.get(player_of.get(name), [])[max(0, count - 1):count + 1] if count else []
-    if seconds <= 120 and side in far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
-        far[side].add(bot)
-    if vehicle != "NoVehicle":
+    own = every_spawn.get(player_of.get(name), [])[max(0, count - 1):count + 1] if count else []
+    sides_far = far.setdefault(later, {"1": set(), "2": set()})
+    if within and side in sides_far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
+        sides_far[side].add(bot)
+    if later or vehicle != "NoVehicle":
         continue
     if not on_free_cell(x, z):
         blocked.append("bot %s at %s after %d s" % (bot, where, seconds))
@@ -172,7 +191,8 @@ print("client", "ok" if joined and listed == 13 else "joined %s, %d players list
 if smoke:
     sys.exit()
 
-print("far", "ok" if min(len(far["1"]), len(far["2"])) >= 3 else "50 m from spawn within 120 s: %s" % far)
+walked = any(min(len(sides["1"]), len(sides["2"])) >= 3 for sides in far.values())
+print("far", "ok" if walked else "50 m from spawn within 120 s of a round: %s" % far)
 capture = [t for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "FlagCapture"
            and p.get("player_id", "").isdigit() and int(p["player_id"]) in bots and t - start <= 180]
 # The area's status follows a capture at its own next update: any answer
@@ -189,7 +209,6 @@ def sides_of(events):
             if n == "spawnEvent" and p.get("player_id", "").isdigit()}
 # A round may end by tickets before the bots meet: a kill of a later round
 # within the time counts too, its sides from that round's spawns.
-later_rounds = [read_log(name) for name in logs[1:]]
 kill = kills(events, team) or any(kills(later, sides_of(later)) for later in later_rounds)
 print("kill", "ok" if kill else "no kill between the teams")
 round_end = next((t for n, t, p in events if n == "roundstats"), float("inf"))
