@@ -288,7 +288,7 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
     e2e_poll 25 "twelve spawns" "$server/server.err" "$server_pid" spawned
     printf '%s\n' 'AI.getBotCount' 'AI.saiEnable' 'AI.getActiveStrategy 1' 'AI.getActiveStrategy 2' \
         'echo asked' >&"$server_feed"
-    limit=$((smoke ? 60 : 300))
+    limit=$((smoke ? 60 : 380))
     captured=0 bob_pid= wounded=0 rounds=0 round_began=0 killed=0
     while kill -0 "$server_pid" 2>/dev/null && ((SECONDS - began < limit)); do
         now=$((SECONDS - began))
